@@ -1,0 +1,7 @@
+#include "association/image_covariance.h"
+
+namespace tarvona {
+
+void compute_image_covariance() {}
+
+}  // namespace tarvona

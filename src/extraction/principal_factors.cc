@@ -1,0 +1,7 @@
+#include "extraction/principal_factors.h"
+
+namespace tarvona {
+
+void extract_principal_factors() {}
+
+}  // namespace tarvona

@@ -1,0 +1,7 @@
+#include "report/report.h"
+
+namespace tarvona {
+
+void print_report() {}
+
+}  // namespace tarvona

@@ -1,0 +1,7 @@
+#include "rotation/varimax.h"
+
+namespace tarvona {
+
+void rotate_varimax() {}
+
+}  // namespace tarvona

@@ -1,0 +1,7 @@
+#include "scoring/classification.h"
+
+namespace tarvona {
+
+void classify_observations() {}
+
+}  // namespace tarvona

@@ -1,0 +1,7 @@
+#include "scoring/scoring_weights.h"
+
+namespace tarvona {
+
+void score_factors() {}
+
+}  // namespace tarvona

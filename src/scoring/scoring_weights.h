@@ -1,0 +1,9 @@
+// Scoring weights for each analysis type.
+#pragma once
+
+namespace tarvona {
+
+/// Stage entry: scoring weights, then the factor scores.
+void score_factors();
+
+}  // namespace tarvona
