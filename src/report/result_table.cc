@@ -1,0 +1,201 @@
+#include "report/result_table.h"
+
+#include <algorithm>
+#include <string>
+
+#include "driver/console.h"
+#include "driver/fatal_error.h"
+#include "driver/run_settings.h"
+#include "matrix/matrix.h"
+#include "matrix/number_text.h"
+#include "matrix/token_reader.h"
+#include "report/report_page.h"
+
+namespace tarvona {
+
+namespace {
+
+// A page holds 54 counted lines; a block that would begin below line 50
+// starts on a new page.
+constexpr int page_lines = 54;
+constexpr int last_block_start = 50;
+// Rows per chunk: one fewer in the first chunk, which shares its page with
+// the section title.
+constexpr int first_chunk_rows = 49;
+constexpr int chunk_rows = 50;
+constexpr int chunk_capacity = 54;
+constexpr std::size_t field_width = 10;
+constexpr int value_decimals = 5;
+
+bool has_group_break(const std::string& label) {
+  return !label.empty() && (static_cast<unsigned char>(label[0]) & 0x80) != 0;
+}
+
+// One table line, built whole and written with a single console call. The
+// buffer is reused from line to line, so printing allocates nothing once it
+// has grown to the widest line.
+class table_line {
+ public:
+  void add_blanks(std::size_t count) { text_.append(count, ' '); }
+  /// Left-aligned in 10 characters, then one blank.
+  void add_left(std::string_view field) {
+    text_ += field;
+    pad_after(field.size());
+  }
+  /// Right-aligned in 10 characters, then one blank; a wider field is printed
+  /// whole and pushes the rest of the line.
+  void add_right(std::string_view field) {
+    if (field.size() < field_width) text_.append(field_width - field.size(), ' ');
+    text_ += field;
+    text_ += ' ';
+  }
+  void add_value(double value) { add_right(format_fixed(value, value_decimals).view()); }
+  void print() {
+    console& out = con();
+    out << text_;
+    out.end_line();
+    text_.clear();
+  }
+
+ private:
+  void pad_after(std::size_t size) { text_.append(size < field_width ? field_width - size + 1 : 1, ' '); }
+  std::string text_;
+};
+
+// The printing of one file: its chunk matrix and the line being built.
+class table_printer {
+ public:
+  table_printer(const matrix& chunk, std::string_view title) : chunk_(chunk), title_(title) {}
+
+  /// Prints file rows first_row .. end_row-1 (chunk rows 0, 1, ...) for
+  /// columns first_col .. end_col-1, breaking pages as they fill.
+  void print_table_rows(long long first_row, int first_col, long long end_row, int end_col);
+
+ private:
+  void print_column_header(int first_col, int end_col, int next_row);
+  void break_page(int first_col, int end_col, int next_row, bool with_header);
+
+  const matrix& chunk_;
+  std::string_view title_;
+  table_line line_;
+};
+
+void table_printer::print_column_header(int first_col, int end_col, int next_row) {
+  report_state& report = current_report();
+  console& out = con();
+  out.end_line();
+  if (report.row_labels_shown) line_.add_blanks(field_width + 1);
+  for (int j = first_col; j < end_col; ++j) line_.add_right(chunk_.getcollab(j));
+  line_.print();
+  // Before a group's first row the separating empty line is the group break
+  // itself, printed with the row. The count stays 3 either way.
+  if (!(settings().group_breaks && has_group_break(chunk_.getrowlab(next_row)))) out.end_line();
+  report.line_count += 3;
+}
+
+void table_printer::break_page(int first_col, int end_col, int next_row, bool with_header) {
+  report_state& report = current_report();
+  bool continuous = settings().continuous_report;
+  if (!continuous) print_page_header();
+  report.line_count = 0;
+  if (!continuous && with_header) print_column_header(first_col, end_col, next_row);
+}
+
+void table_printer::print_table_rows(long long first_row, int first_col, long long end_row, int end_col) {
+  report_state& report = current_report();
+  const run_settings& run = settings();
+  if (report.line_count > last_block_start) {
+    if (!run.continuous_report) print_page_header();
+    report.line_count = 0;
+  }
+  if (report.title_pending) print_section_title(title_);
+  print_column_header(first_col, end_col, 0);
+
+  std::string label;
+  int r = 0;
+  for (long long i = first_row; i < end_row; ++i) {
+    if (report.row_labels_shown) {
+      label = chunk_.getrowlab(r);
+      if (has_group_break(label)) {
+        // The marker is never shown: the label prints with bit 7 cleared.
+        label[0] = static_cast<char>(static_cast<unsigned char>(label[0]) & 0x7F);
+        if (run.group_breaks) {
+          con().end_line();
+          report.line_count += 1;
+          if (report.line_count > page_lines) break_page(first_col, end_col, r, true);
+        }
+      }
+      line_.add_left(label);
+    }
+    const double* values = chunk_.row(r);
+    for (int j = first_col; j < end_col; ++j) line_.add_value(values[j]);
+    line_.print();
+    report.line_count += 1;
+    r += 1;
+    // The column header is repeated only when another row of the block follows.
+    if (report.line_count > page_lines) break_page(first_col, end_col, r, i + 1 < end_row);
+  }
+}
+
+}  // namespace
+
+void print_result_file(std::string_view name, std::string_view title) {
+  report_state& report = current_report();
+  report.title_pending = true;
+  std::string file_name = !name.empty() && name[0] == '.' ? settings().base_name + std::string(name) : std::string(name);
+
+  token_reader reader(file_name);
+  if (!reader.is_open()) fatal_error("Print results: cannot open data file", file_name);
+  std::string_view token;
+  auto read_or_fail = [&](const char* message) {
+    if (!reader.read(token)) fatal_error(message, file_name);
+    return token;
+  };
+  int rows = to_integer(read_or_fail("Print results: error in data file"));
+  int cols = to_integer(read_or_fail("Print results: error in data file"));
+  if (rows == 0 || cols == 0) return;
+  // A negative count can only come from a damaged header.
+  if (rows < 0 || cols < 0) fatal_error("Print results: error in data file", file_name);
+  // Each column label takes at least one byte and a separator: a header that
+  // announces more labels than the file can hold fails on them, and does so
+  // before the chunk is sized for them.
+  long long file_size = reader.file_size();
+  if (file_size >= 0 && 2LL * cols > file_size) fatal_error("Print results: error in raw data file", file_name);
+
+  report.row_labels_shown = rows != 1;
+  report.columns_per_block = report.row_labels_shown ? 6 : 7;
+  const int block = report.columns_per_block;
+
+  matrix chunk(chunk_capacity, cols);
+  for (int j = 0; j < cols; ++j) chunk.setcollab(j, read_or_fail("Print results: error in raw data file"));
+
+  // A table that fits the rest of the page in all its blocks starts there;
+  // any other starts on a new page.
+  if (report.line_count < page_lines) {
+    long long other_blocks = (cols - 1) / block;
+    long long need = 3 * other_blocks + (other_blocks + 1) * rows + 6;
+    if (need > page_lines - report.line_count) report.line_count = page_lines + 1;
+  }
+
+  table_printer printer(chunk, title);
+  long long start = 0;
+  while (start < rows) {
+    long long size = report.title_pending ? first_chunk_rows : chunk_rows;
+    if (start + size > rows) size = rows - start;
+    for (int j = 0; j < size; ++j) {
+      read_or_fail("Print results: error in data file");
+      if (report.row_labels_shown) chunk.setrowlab(j, token);
+      double* values = chunk.row(j);
+      for (int k = 0; k < cols; ++k) values[k] = to_number(read_or_fail("Print results: error in data file"));
+    }
+    for (int c = 0; c < cols;) {
+      int end_col = c + std::min(block, cols - c);
+      printer.print_table_rows(start, c, start + size, end_col);
+      report.title_pending = false;
+      c = end_col;
+    }
+    start += size;
+  }
+}
+
+}  // namespace tarvona
