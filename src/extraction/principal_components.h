@@ -1,4 +1,6 @@
-// Principal components and image extraction, with the output steps of the unrotated solution.
+// Principal components (analysis type P, the correlation matrix) and image
+// factoring (type I, the image covariance matrix): one complete decomposition,
+// the retention rule, and the files of the unrotated solution.
 #pragma once
 
 namespace tarvona {

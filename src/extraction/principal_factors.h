@@ -1,4 +1,6 @@
-// Iterated principal factors with prior communality estimates and Heywood handling.
+// Iterated principal factors (analysis type F): the correlation matrix with
+// communality estimates on its diagonal is factored again and again, each
+// time with the communalities of the previous solution, until they settle.
 #pragma once
 
 namespace tarvona {
