@@ -7,6 +7,8 @@
 #include "driver/console.h"
 #include "driver/fatal_error.h"
 #include "driver/run_settings.h"
+// The grid constants are shared with the writer of the .plt file.
+#include "extraction/scree_plot.h"
 #include "report/report_page.h"
 
 namespace tarvona {
