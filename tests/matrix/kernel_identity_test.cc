@@ -1,0 +1,103 @@
+// The engine's optimised kernels against the straightforward loops: the same
+// bits on every input, including the awkward ones (exact ties, zeros off the
+// diagonal, negative eigenvalues, sizes that leave ragged blocks).
+#include <cmath>
+#include <random>
+
+#include "matrix/factor_model_data.h"
+#include "matrix/matrix_test_support.h"
+#include "matrix/reference_kernels.h"
+
+namespace tarvona {
+namespace {
+
+using testing::same_bits;
+
+matrix random_matrix(int rows, int cols, unsigned seed) {
+  std::mt19937 engine(seed);
+  std::uniform_real_distribution<double> value(-2.0, 2.0);
+  matrix m(rows, cols);
+  for (int i = 0; i < rows; ++i) {
+    for (int j = 0; j < cols; ++j) m.at(i, j) = value(engine);
+  }
+  m.label_rows("row");
+  m.label_cols("col");
+  return m;
+}
+
+void expect_same_jacobi(const matrix& input) {
+  matrix optimised = input;
+  matrix reference = input;
+  matrix v = optimised.jacobi();
+  matrix expected_v = reference::jacobi(reference);
+  EXPECT_TRUE(same_bits(reference, optimised)) << "eigenvalue matrix";
+  EXPECT_TRUE(same_bits(expected_v, v)) << "eigenvectors";
+}
+
+TEST(KernelIdentityTest, JacobiOnFactorModelCorrelations) {
+  for (int p : {2, 3, 5, 16, 17, 33, 64, 101, 150}) {
+    SCOPED_TRACE(p);
+    expect_same_jacobi(testing::factor_model_correlation(p, p + 50, 4, 100u + static_cast<unsigned>(p)));
+  }
+}
+
+TEST(KernelIdentityTest, JacobiOnAwkwardMatrices) {
+  // Ascending diagonal (every pair exchanged), blocks with zero coupling,
+  // repeated eigenvalues, indefinite and non-symmetric-looking input.
+  matrix ascending(40, 40);
+  for (int i = 0; i < 40; ++i) ascending.at(i, i) = i * 0.25 - 3.0;
+  expect_same_jacobi(ascending);
+
+  matrix blocks(45, 45);
+  for (int i = 0; i < 45; ++i) {
+    for (int j = 0; j < 45; ++j) blocks.at(i, j) = (i / 9 == j / 9) ? (i == j ? 2.0 : 0.5) : 0.0;
+  }
+  expect_same_jacobi(blocks);
+
+  matrix indefinite = random_matrix(37, 37, 3);
+  for (int i = 0; i < 37; ++i) {
+    for (int j = 0; j < i; ++j) indefinite.at(i, j) = indefinite.at(j, i);
+  }
+  expect_same_jacobi(indefinite);
+
+  // Slightly asymmetric, as a matrix read back from a file can be.
+  matrix asymmetric = testing::factor_model_correlation(30, 60, 3, 9);
+  for (int i = 0; i < 30; ++i) asymmetric.at(i, (i * 7) % 30) += 1e-7;
+  expect_same_jacobi(asymmetric);
+
+  matrix with_nan = testing::factor_model_correlation(20, 50, 2, 4);
+  with_nan.at(3, 5) = std::nan("");
+  expect_same_jacobi(with_nan);
+}
+
+TEST(KernelIdentityTest, ProductOnRaggedSizes) {
+  const int sizes[][3] = {{1, 1, 1}, {3, 5, 2}, {9, 70, 130}, {17, 64, 65}, {70, 3, 129}};
+  for (const auto& size : sizes) {
+    SCOPED_TRACE(size[0] * 10000 + size[1] * 100 + size[2]);
+    matrix a = random_matrix(size[0], size[1], 11);
+    matrix b = random_matrix(size[1], size[2], 12);
+    EXPECT_TRUE(same_bits(reference::product(a, b), a * b));
+  }
+}
+
+TEST(KernelIdentityTest, LuDecompositionAndInverse) {
+  for (int n : {1, 2, 5, 30, 65, 130}) {
+    SCOPED_TRACE(n);
+    matrix a = random_matrix(n, n, 20u + static_cast<unsigned>(n));
+    matrix index(n, 1);
+    matrix expected_index(n, 1);
+    int parity = 0;
+    int expected_parity = 0;
+    matrix lu = a.lu_decomp(index, parity);
+    matrix expected_lu = reference::lu_decomp(a, expected_index, expected_parity);
+    EXPECT_TRUE(same_bits(expected_lu, lu));
+    EXPECT_TRUE(same_bits(expected_index, index));
+    EXPECT_EQ(expected_parity, parity);
+    EXPECT_TRUE(same_bits(reference::inverse(a), a.inverse()));
+  }
+  matrix correlation = testing::factor_model_correlation(90, 200, 3, 5);
+  EXPECT_TRUE(same_bits(reference::inverse(correlation), correlation.inverse()));
+}
+
+}  // namespace
+}  // namespace tarvona
