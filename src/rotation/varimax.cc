@@ -31,7 +31,9 @@ std::vector<double> normalise_rows(matrix& a) {
 
 }  // namespace
 
-void varimax() {
+void varimax() { varimax_with_limit(max_varimax_sweeps); }
+
+void varimax_with_limit(long sweep_limit) {
   matrix a = matrix::from_file(result_file("uev"));
   int n = a.nrows();
   int m = a.ncols();
@@ -40,7 +42,7 @@ void varimax() {
 
   std::vector<double> length = normalise_rows(a);
   matrix factors = a.transpose();
-  sweep_count count = run_sweeps(factors);
+  sweep_count count = run_sweeps(factors, sweep_limit);
   if (count.capped) {
     con() << "Warning: varimax stopped after " << count.sweeps << " sweeps without settling.";
     con().end_line();

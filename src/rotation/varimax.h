@@ -12,5 +12,7 @@ void rotate_varimax();
 /// Reads .uev, rotates it and writes .rev, .rvs, .rpt and .rcm. Prints
 /// nothing unless the sweep cap stops the iteration.
 void varimax();
+/// varimax with another sweep cap than the default 100000 (for tests).
+void varimax_with_limit(long sweep_limit);
 
 }  // namespace tarvona
