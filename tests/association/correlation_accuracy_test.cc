@@ -48,13 +48,24 @@ std::string four_decimals(long long units) {
 /// number), added in decimal so that the shifted text is exact.
 std::string data_file(const data_rows& rows, long long offset = 0) {
   const std::size_t variables = rows.front().size();
-  std::string text = std::to_string(rows.size()) + " " + std::to_string(variables) + "\n";
-  for (std::size_t j = 0; j < variables; ++j) text += "v" + std::to_string(j + 1) + " ";
-  text += "\n";
+  std::string text = std::to_string(rows.size());
+  text += ' ';
+  text += std::to_string(variables);
+  text += '\n';
+  for (std::size_t j = 0; j < variables; ++j) {
+    text += 'v';
+    text += std::to_string(j + 1);
+    text += ' ';
+  }
+  text += '\n';
   for (std::size_t i = 0; i < rows.size(); ++i) {
-    text += "o" + std::to_string(i + 1);
-    for (double value : rows[i]) text += " " + four_decimals(std::llround(value * 1e4) + offset * 10000);
-    text += "\n";
+    text += 'o';
+    text += std::to_string(i + 1);
+    for (double value : rows[i]) {
+      text += ' ';
+      text += four_decimals(std::llround(value * 1e4) + offset * 10000);
+    }
+    text += '\n';
   }
   return text;
 }
