@@ -22,6 +22,9 @@ void upper_case_in_place(std::string& text) { text = to_upper(text); }
 std::string cut_at_first_dot(std::string_view text) { return std::string(text.substr(0, text.find('.'))); }
 
 void open_redirection(const std::string& target) {
+  // A second redirection is refused before anything else is looked at, so
+  // its target is never created.
+  if (con().redirected()) fatal_error("Initialization: could not open", target);
   if (target.size() > max_name_size) fatal_error("Initialization: redirection target too long", target);
   if (!con().redirect(target)) fatal_error("Initialization: could not open", target);
 }

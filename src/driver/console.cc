@@ -65,13 +65,14 @@ bool console::finish() {
     if (std::fclose(redirect_) != 0) failed_ = true;
     redirect_ = nullptr;
   }
-  return !failed_;
+  bool written = !failed_;
+  failed_ = false;
+  return written;
 }
 
 void console::reset() {
   finish();
   capture_ = nullptr;
-  failed_ = false;
   reset_format();
 }
 

@@ -44,7 +44,8 @@ class console {
   /// Collects all further output in *sink instead of a file (tests).
   void capture(std::string* sink) { capture_ = sink; }
 
-  /// Flushes and closes the redirect file; false if any write failed.
+  /// Flushes and closes the redirect file; false if any write since the last
+  /// finish failed.
   bool finish();
   /// True once a write to the console has failed (for example, disk full).
   bool failed() const { return failed_; }

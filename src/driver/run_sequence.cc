@@ -111,8 +111,10 @@ int end_with_matrix_error(std::string_view message, std::string_view detail) {
 }  // namespace
 
 int run_tarvona(int argc, char** argv) {
+  // A fresh record and the start format, but an in-process caller's capture
+  // of the console stays in place.
   settings() = run_settings{};
-  con().reset();
+  con().reset_format();
   int exit_code = 0;
   try {
     std::vector<std::string> arguments(argv, argv + argc);
