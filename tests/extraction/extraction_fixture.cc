@@ -1,0 +1,64 @@
+#include "extraction_fixture.h"
+
+#include <unistd.h>
+
+#include <exception>
+#include <filesystem>
+#include <stdexcept>
+
+#include "driver/console.h"
+#include "driver/fatal_error.h"
+#include "driver/run_settings.h"
+
+namespace tarvona::testing {
+
+extraction_fixture::extraction_fixture() {
+  previous_directory_ = std::filesystem::current_path().string();
+  if (chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir failed");
+  settings() = run_settings{};
+  settings().base_name = "T";
+  con().reset();
+  con().capture(&console_text_);
+  // The parameters block leaves the console at 3 significant digits.
+  con().set_precision(3);
+}
+
+extraction_fixture::~extraction_fixture() {
+  con().reset();
+  settings() = run_settings{};
+  if (chdir(previous_directory_.c_str()) != 0) std::terminate();
+}
+
+int extraction_fixture::run(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const run_ended& ended) {
+    return ended.exit_code;
+  }
+  return 0;
+}
+
+void extraction_fixture::write_association(const std::string& extension,
+                                           const std::vector<std::vector<double>>& rows) const {
+  int n = static_cast<int>(rows.size());
+  matrix association(n, n, 0.0);
+  for (int i = 0; i < n; ++i) {
+    association.setrowlab(i, "v" + std::to_string(i + 1));
+    association.setcollab(i, "v" + std::to_string(i + 1));
+    for (int j = 0; j < n; ++j) association.at(i, j) = rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+  }
+  association.write_file(dir.file("T." + extension));
+}
+
+matrix extraction_fixture::result(const std::string& extension) const {
+  return matrix::from_file(dir.file("T." + extension));
+}
+
+matrix row_of(const std::vector<double>& values) {
+  matrix row(1, static_cast<int>(values.size()), 0.0);
+  row.label_cols("Factor");
+  for (std::size_t j = 0; j < values.size(); ++j) row.at(0, static_cast<int>(j)) = values[j];
+  return row;
+}
+
+}  // namespace tarvona::testing
