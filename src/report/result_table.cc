@@ -31,16 +31,17 @@ bool has_group_break(const std::string& label) {
   return !label.empty() && (static_cast<unsigned char>(label[0]) & 0x80) != 0;
 }
 
-// One table line, built whole and written with a single console call. The
-// buffer is reused from line to line, so printing allocates nothing once it
-// has grown to the widest line.
-class table_line {
+// The lines of a table block, built in one reused buffer and handed to the
+// console together: the bytes are those of printing line by line, but a
+// block of up to 50 rows costs one write and one flush instead of one per
+// line. Anything else printed to the console must come after flush().
+class table_lines {
  public:
   void add_blanks(std::size_t count) { text_.append(count, ' '); }
   /// Left-aligned in 10 characters, then one blank.
   void add_left(std::string_view field) {
     text_ += field;
-    pad_after(field.size());
+    text_.append(field.size() < field_width ? field_width - field.size() + 1 : 1, ' ');
   }
   /// Right-aligned in 10 characters, then one blank; a wider field is printed
   /// whole and pushes the rest of the line.
@@ -50,15 +51,17 @@ class table_line {
     text_ += ' ';
   }
   void add_value(double value) { add_right(format_fixed(value, value_decimals).view()); }
-  void print() {
+  void end_line() { text_ += '\n'; }
+  /// Writes the lines built so far; the last line end flushes the console.
+  void flush() {
+    if (text_.empty()) return;
     console& out = con();
-    out << text_;
+    out << std::string_view(text_).substr(0, text_.size() - 1);
     out.end_line();
     text_.clear();
   }
 
  private:
-  void pad_after(std::size_t size) { text_.append(size < field_width ? field_width - size + 1 : 1, ' '); }
   std::string text_;
 };
 
@@ -77,25 +80,25 @@ class table_printer {
 
   const matrix& chunk_;
   std::string_view title_;
-  table_line line_;
+  table_lines lines_;
 };
 
 void table_printer::print_column_header(int first_col, int end_col, int next_row) {
   report_state& report = current_report();
-  console& out = con();
-  out.end_line();
-  if (report.row_labels_shown) line_.add_blanks(field_width + 1);
-  for (int j = first_col; j < end_col; ++j) line_.add_right(chunk_.getcollab(j));
-  line_.print();
+  lines_.end_line();
+  if (report.row_labels_shown) lines_.add_blanks(field_width + 1);
+  for (int j = first_col; j < end_col; ++j) lines_.add_right(chunk_.getcollab(j));
+  lines_.end_line();
   // Before a group's first row the separating empty line is the group break
   // itself, printed with the row. The count stays 3 either way.
-  if (!(settings().group_breaks && has_group_break(chunk_.getrowlab(next_row)))) out.end_line();
+  if (!(settings().group_breaks && has_group_break(chunk_.getrowlab(next_row)))) lines_.end_line();
   report.line_count += 3;
 }
 
 void table_printer::break_page(int first_col, int end_col, int next_row, bool with_header) {
   report_state& report = current_report();
   bool continuous = settings().continuous_report;
+  lines_.flush();
   if (!continuous) print_page_header();
   report.line_count = 0;
   if (!continuous && with_header) print_column_header(first_col, end_col, next_row);
@@ -120,21 +123,22 @@ void table_printer::print_table_rows(long long first_row, int first_col, long lo
         // The marker is never shown: the label prints with bit 7 cleared.
         label[0] = static_cast<char>(static_cast<unsigned char>(label[0]) & 0x7F);
         if (run.group_breaks) {
-          con().end_line();
+          lines_.end_line();
           report.line_count += 1;
           if (report.line_count > page_lines) break_page(first_col, end_col, r, true);
         }
       }
-      line_.add_left(label);
+      lines_.add_left(label);
     }
     const double* values = chunk_.row(r);
-    for (int j = first_col; j < end_col; ++j) line_.add_value(values[j]);
-    line_.print();
+    for (int j = first_col; j < end_col; ++j) lines_.add_value(values[j]);
+    lines_.end_line();
     report.line_count += 1;
     r += 1;
     // The column header is repeated only when another row of the block follows.
     if (report.line_count > page_lines) break_page(first_col, end_col, r, i + 1 < end_row);
   }
+  lines_.flush();
 }
 
 }  // namespace
