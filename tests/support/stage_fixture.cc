@@ -11,6 +11,13 @@
 
 namespace tarvona::testing {
 
+std::string numbered_label(const char* prefix, std::size_t number) {
+  // Built with += : "V" + std::to_string(n) trips a false -Wrestrict in GCC 12.
+  std::string label(prefix);
+  label += std::to_string(number);
+  return label;
+}
+
 stage_fixture::stage_fixture() {
   char buffer[PATH_MAX];
   if (!getcwd(buffer, sizeof buffer)) throw std::runtime_error("getcwd failed");

@@ -15,6 +15,9 @@
 
 namespace tarvona::testing {
 
+/// prefix followed by the decimal number: numbered_label("V", 3) is "V3".
+std::string numbered_label(const char* prefix, std::size_t number);
+
 class stage_fixture : public ::testing::Test {
  protected:
   stage_fixture();
