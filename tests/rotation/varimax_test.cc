@@ -21,19 +21,13 @@ const std::vector<std::vector<double>> tilted_pattern = {
     {-0.812, 0.312, 0.21},    {-0.774, 0.401, 0.105},  {-0.655, -0.512, -0.233},
     {-0.49, -0.704, -0.118},  {-0.433, -0.22, 0.701},  {-0.51, -0.101, 0.644}};
 
-std::string numbered(const char* prefix, std::size_t number) {
-  std::string label(prefix);
-  label += std::to_string(number);
-  return label;
-}
-
 class varimax_test : public stage_fixture {
  protected:
   void write_pattern(const std::vector<std::vector<double>>& rows) {
     std::vector<std::string> labels;
-    for (std::size_t k = 0; k < rows.size(); ++k) labels.push_back(numbered("V", k + 1));
+    for (std::size_t k = 0; k < rows.size(); ++k) labels.push_back(testing::numbered_label("V", k + 1));
     std::vector<std::string> factors;
-    for (std::size_t j = 0; j < rows[0].size(); ++j) factors.push_back(numbered("Factor", j + 1));
+    for (std::size_t j = 0; j < rows[0].size(); ++j) factors.push_back(testing::numbered_label("Factor", j + 1));
     write_result("uev", rows, labels, factors);
     settings().max_factors = static_cast<int>(rows[0].size());
   }
