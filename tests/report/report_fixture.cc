@@ -78,4 +78,42 @@ std::string trace_of(const std::string& transcript, const std::vector<std::strin
   return trace;
 }
 
+std::vector<std::string> outline_of(const std::string& transcript, const std::vector<std::string>& titles) {
+  std::vector<std::string> outline;
+  std::istringstream lines(transcript);
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (!line.empty() && line[0] == '\f' && line.size() > 1) {
+      outline.push_back("P" + line.substr(line.rfind(' ') + 1));
+    } else {
+      for (const std::string& title : titles) {
+        if (line == title) outline.push_back(title);
+      }
+    }
+  }
+  return outline;
+}
+
+const std::vector<std::string> section_titles = {
+    "Raw Data Matrix",
+    "Variable Means",
+    "Unadjusted Standard Deviations",
+    "Correlation Matrix",
+    "Image Covariance Matrix",
+    "Initial Communality Estimates",
+    "Initial Eigenvalues",
+    "Final Communality Estimates",
+    "Unrotated Solution: Scree Plot",
+    "Unrotated Solution: Eigenvalues",
+    "Unrotated Solution: Factor Pattern",
+    "Rotated Solution: Percentage Communalities",
+    "Rotated Solution: Percentages of Variance Accounted For",
+    "Rotated Solution: Factor Pattern",
+    "Unrotated Scoring Weights",
+    "Rotated Scoring Weights",
+    "Unrotated Factor Scores",
+    "Rotated Factor Scores",
+    "Classification Results",
+};
+
 }  // namespace tarvona::testing

@@ -78,4 +78,10 @@ std::string page_header_text(const std::string& title, int number);
 /// and the row label for a table row. Words are separated by blanks.
 std::string trace_of(const std::string& transcript, const std::vector<std::string>& titles);
 
+/// The page headers ("P<n>") and the lines found in `titles`, in order.
+std::vector<std::string> outline_of(const std::string& transcript, const std::vector<std::string>& titles);
+
+/// Every section title the report can print, in report order.
+extern const std::vector<std::string> section_titles;
+
 }  // namespace tarvona::testing

@@ -10,27 +10,6 @@
 namespace tarvona::testing {
 namespace {
 
-const std::vector<std::string> section_titles = {
-    "Raw Data Matrix",
-    "Variable Means",
-    "Unadjusted Standard Deviations",
-    "Correlation Matrix",
-    "Image Covariance Matrix",
-    "Initial Communality Estimates",
-    "Initial Eigenvalues",
-    "Final Communality Estimates",
-    "Unrotated Solution: Scree Plot",
-    "Unrotated Solution: Eigenvalues",
-    "Unrotated Solution: Factor Pattern",
-    "Rotated Solution: Percentage Communalities",
-    "Rotated Solution: Percentages of Variance Accounted For",
-    "Rotated Solution: Factor Pattern",
-    "Unrotated Scoring Weights",
-    "Rotated Scoring Weights",
-    "Unrotated Factor Scores",
-    "Rotated Factor Scores",
-    "Classification Results",
-};
 
 // 26 rows of 69 characters, each row a different letter, one row of blanks.
 std::string plot_text() {
