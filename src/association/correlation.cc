@@ -69,6 +69,10 @@ void compute_correlations() {
   for (int j = 0; j < variables; ++j) values[j] = std::sqrt(correlations.at(j, j) / n);
   for (int j = 0; j < variables; ++j) {
     if (values[j] == 0.0) fatal_error("Correlation: a variable has a variance of 0, variable ", deviations.getcollab(j));
+    // A value beyond the range of doubles (1e400) or one whose squares
+    // overflow would leave infinities and not-a-numbers in every result,
+    // which later stages read back as 0: refuse the file instead.
+    if (!std::isfinite(values[j])) fatal_error(bad_data_message, file_name);
   }
   // Entry (j, k) with k >= j still holds its co-moment when it is read, so
   // the matrix turns into correlations in place.

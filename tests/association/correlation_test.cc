@@ -75,6 +75,10 @@ TEST(CorrelationTest, EveryFailureEndsWithItsMessageAndWritesNothing) {
       {"constant variable", "3 2\nA B\nx 1 4\ny 2 4\nz 3 4\n",
        "Note: The raw data file has 3 subjects and 2 variables.\n" +
            fatal_lines("CORRELATION: A VARIABLE HAS A VARIANCE OF 0, VARIABLE  B")},
+      {"value beyond the range of doubles", "2 2\nA B\nx 1 2\ny 1e400 5\n",
+       note + fatal_lines("CORRELATION: ERROR IN RAW DATA FILE DATA.DAT")},
+      {"squares beyond the range of doubles", "2 2\nA B\nx 1 2e200\ny 3 -2e200\n",
+       note + fatal_lines("CORRELATION: ERROR IN RAW DATA FILE DATA.DAT")},
       {"first constant variable only", "2 3\nalpha beta gamma\nx 7 4 0.1\ny 8 4 0.1\n",
        "Note: The raw data file has 2 subjects and 3 variables.\n" +
            fatal_lines("CORRELATION: A VARIABLE HAS A VARIANCE OF 0, VARIABLE  BETA")},
