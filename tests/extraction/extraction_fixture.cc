@@ -15,8 +15,11 @@ namespace tarvona::testing {
 extraction_fixture::extraction_fixture() {
   previous_directory_ = std::filesystem::current_path().string();
   if (chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir failed");
-  settings() = run_settings{};
-  settings().base_name = "T";
+  // Assigned in place: GCC 12 at -O3 misreads a fresh record followed by a
+  // string assignment as an overlapping copy.
+  run_settings fresh;
+  fresh.base_name = "T";
+  settings() = fresh;
   con().reset();
   con().capture(&console_text_);
   // The parameters block leaves the console at 3 significant digits.
@@ -42,17 +45,23 @@ void extraction_fixture::write_association(const std::string& extension,
                                            const std::vector<std::vector<double>>& rows) const {
   int n = static_cast<int>(rows.size());
   matrix association(n, n, 0.0);
+  association.label_rows("v");
+  association.label_cols("v");
   for (int i = 0; i < n; ++i) {
-    association.setrowlab(i, "v" + std::to_string(i + 1));
-    association.setcollab(i, "v" + std::to_string(i + 1));
     for (int j = 0; j < n; ++j) association.at(i, j) = rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
   }
-  association.write_file(dir.file("T." + extension));
+  association.write_file(dir.file(result_name(extension)));
 }
 
 matrix extraction_fixture::result(const std::string& extension) const {
-  return matrix::from_file(dir.file("T." + extension));
+  return matrix::from_file(dir.file(result_name(extension)));
 }
+
+std::string extraction_fixture::result_text(const std::string& extension) const {
+  return dir.read(result_name(extension));
+}
+
+std::string result_name(const std::string& extension) { return "T." + extension; }
 
 matrix row_of(const std::vector<double>& values) {
   matrix row(1, static_cast<int>(values.size()), 0.0);

@@ -27,7 +27,7 @@ class extraction_fixture {
   void write_association(const std::string& extension, const std::vector<std::vector<double>>& rows) const;
   /// The result file T.<extension> read back.
   matrix result(const std::string& extension) const;
-  std::string result_text(const std::string& extension) const { return dir.read("T." + extension); }
+  std::string result_text(const std::string& extension) const;
 
   temp_dir dir;
 
@@ -35,6 +35,9 @@ class extraction_fixture {
   std::string previous_directory_;
   std::string console_text_;
 };
+
+/// "T." + extension.
+std::string result_name(const std::string& extension);
 
 /// A 1 x n row with the given values.
 matrix row_of(const std::vector<double>& values);
