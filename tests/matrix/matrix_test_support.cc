@@ -75,6 +75,9 @@ namespace {
     for (int j = 0; j < expected.ncols(); ++j) {
       double x = expected.at(i, j);
       double y = actual.at(i, j);
+      // Which NaN an operation on NaNs yields (sign, payload) depends on the
+      // operand order the compiler picks; every NaN counts as the same value.
+      if (std::isnan(x) && std::isnan(y)) continue;
       if (std::memcmp(&x, &y, sizeof x) != 0) {
         return ::testing::AssertionFailure() << "entry (" << i << ", " << j << ") is " << y << ", expected " << x;
       }

@@ -24,7 +24,7 @@ matrix make_matrix(std::initializer_list<std::initializer_list<double>> rows);
 void set_row_labels(matrix& m, std::initializer_list<const char*> labels);
 void set_column_labels(matrix& m, std::initializer_list<const char*> labels);
 
-/// Same dimensions, labels and value bits.
+/// Same dimensions, labels and value bits (any NaN equals any NaN).
 ::testing::AssertionResult same_bits(const matrix& expected, const matrix& actual);
 /// Same dimensions and values within `tolerance`.
 ::testing::AssertionResult near_values(const matrix& expected, const matrix& actual, double tolerance);
