@@ -10,9 +10,9 @@ namespace tarvona {
 
 /// The state of the report being printed; one record for the whole report.
 struct report_state {
-  int line_count = 55;         ///< lines counted since the last page break
-  int page_number = 0;         ///< number of the last page header printed
-  bool title_pending = false;  ///< the current file's section title is not printed yet
+  int line_count = 55;            ///< lines counted since the last page break
+  int page_number = 0;            ///< number of the last page header printed
+  bool title_pending = false;     ///< the current file's section title is not printed yet
   bool row_labels_shown = false;  ///< the current file has more than one row
   int columns_per_block = 7;      ///< value columns per table block: 6 with row labels, 7 without
 };

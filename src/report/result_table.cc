@@ -146,7 +146,8 @@ void table_printer::print_table_rows(long long first_row, int first_col, long lo
 void print_result_file(std::string_view name, std::string_view title) {
   report_state& report = current_report();
   report.title_pending = true;
-  std::string file_name = !name.empty() && name[0] == '.' ? settings().base_name + std::string(name) : std::string(name);
+  std::string file_name =
+      !name.empty() && name[0] == '.' ? settings().base_name + std::string(name) : std::string(name);
 
   token_reader reader(file_name);
   if (!reader.is_open()) fatal_error("Print results: cannot open data file", file_name);
@@ -164,7 +165,8 @@ void print_result_file(std::string_view name, std::string_view title) {
   // announces more labels than the file can hold fails on them, and does so
   // before the chunk is sized for them.
   long long file_size = reader.file_size();
-  if (file_size >= 0 && 2LL * cols > file_size) fatal_error("Print results: error in raw data file", file_name);
+  if (file_size >= 0 && 2LL * cols > file_size)
+    fatal_error("Print results: error in raw data file", file_name);
 
   report.row_labels_shown = rows != 1;
   report.columns_per_block = report.row_labels_shown ? 6 : 7;

@@ -101,14 +101,13 @@ TEST_F(report_e2e_test, DefaultRunPrintsTheFilesItWroteOnTwoPages) {
   // Page 1 holds 21 table lines, so the 29 lines of the scree plot still
   // fit; the eigenvalue table needs 10 of the 4 left and opens page 2.
   std::string title = "Principal Components Analysis of SURVEY Data";
-  std::string expected = page_header_text(title, 1) +
-                         expected_table("Variable Means", read_table(dir.read("SURVEY.mns"))) +
-                         expected_table("Unadjusted Standard Deviations", read_table(dir.read("SURVEY.sig"))) +
-                         expected_table("Correlation Matrix", read_table(dir.read("SURVEY.cor"))) +
-                         expected_scree(dir.read("SURVEY.plt")) + page_header_text(title, 2) +
-                         expected_table("Unrotated Solution: Eigenvalues", read_table(dir.read("SURVEY.cev"))) +
-                         expected_table("Unrotated Solution: Factor Pattern", read_table(dir.read("SURVEY.uvs"))) +
-                         "\f";
+  std::string expected =
+      page_header_text(title, 1) + expected_table("Variable Means", read_table(dir.read("SURVEY.mns"))) +
+      expected_table("Unadjusted Standard Deviations", read_table(dir.read("SURVEY.sig"))) +
+      expected_table("Correlation Matrix", read_table(dir.read("SURVEY.cor"))) +
+      expected_scree(dir.read("SURVEY.plt")) + page_header_text(title, 2) +
+      expected_table("Unrotated Solution: Eigenvalues", read_table(dir.read("SURVEY.cev"))) +
+      expected_table("Unrotated Solution: Factor Pattern", read_table(dir.read("SURVEY.uvs"))) + "\f";
   EXPECT_EQ(report_of(mask_times(run.output)), expected);
   EXPECT_NE(mask_times(run.output).find("Elapsed time N.00 seconds\n\f"), std::string::npos);
 }
@@ -146,10 +145,11 @@ TEST_F(report_e2e_test, ContinuousImageRunIntoARedirectFileHasNoFormFeed) {
   EXPECT_EQ(run.output, "");
   std::string report = report_of(dir.read("REPORT.TXT"));
   EXPECT_EQ(report.find('\f'), std::string::npos);
-  EXPECT_EQ(outline_of(report, section_titles),
-            (std::vector<std::string>{"Variable Means", "Unadjusted Standard Deviations", "Correlation Matrix",
-                                      "Image Covariance Matrix", "Unrotated Solution: Scree Plot",
-                                      "Unrotated Solution: Eigenvalues", "Unrotated Solution: Factor Pattern"}));
+  EXPECT_EQ(
+      outline_of(report, section_titles),
+      (std::vector<std::string>{"Variable Means", "Unadjusted Standard Deviations", "Correlation Matrix",
+                                "Image Covariance Matrix", "Unrotated Solution: Scree Plot",
+                                "Unrotated Solution: Eigenvalues", "Unrotated Solution: Factor Pattern"}));
   EXPECT_TRUE(report.ends_with(
       expected_table("Unrotated Solution: Factor Pattern", read_table(dir.read("SURVEY.uvs")))));
 }

@@ -24,7 +24,8 @@ std::string numbered_file_text(int rows, int cols, const std::string& row_prefix
   std::vector<std::pair<std::string, std::vector<std::string>>> body;
   for (int i = 1; i <= rows; ++i) {
     std::vector<std::string> values;
-    for (int j = 1; j <= cols; ++j) values.push_back(std::to_string(i) + "." + (j < 10 ? "0" : "") + std::to_string(j));
+    for (int j = 1; j <= cols; ++j)
+      values.push_back(std::to_string(i) + "." + (j < 10 ? "0" : "") + std::to_string(j));
     body.emplace_back(row_prefix + std::to_string(i), values);
   }
   return matrix_file_text(labels, body);
@@ -42,8 +43,8 @@ std::string value_fields(const std::vector<double>& values) {
 
 std::string page_header_text(const std::string& title, int number) {
   std::string label = "Page  " + std::to_string(number);
-  return "\f" + title + std::string(78 - title.size() - label.size(), ' ') + label + "\n" + std::string(78, '-') +
-         "\n";
+  return "\f" + title + std::string(78 - title.size() - label.size(), ' ') + label + "\n" +
+         std::string(78, '-') + "\n";
 }
 
 std::string trace_of(const std::string& transcript, const std::vector<std::string>& titles) {

@@ -1,15 +1,15 @@
 // Report assembly: which sections print, in which order, the scree plot page
 // and the closing form feed.
+#include "report/report.h"
+
 #include <string>
 #include <vector>
 
-#include "report/report.h"
 #include "report/report_fixture.h"
 #include "report/scree_page.h"
 
 namespace tarvona::testing {
 namespace {
-
 
 // 26 rows of 69 characters, each row a different letter, one row of blanks.
 std::string plot_text() {
@@ -23,10 +23,10 @@ class report_test : public report_fixture {
   // Every file the report can print, each a 2 x 2 table whose first row
   // label names the file, so a trace shows which file a section came from.
   void write_all_result_files() {
-    for (const char* extension : {"dat", "mns", "sig", "cor", "cov", "ice", "iev", "fce", "cev", "uev", "uvs", "rcm",
-                                  "rpt", "rev", "rvs", "uwt", "rwt", "usc", "rsc"}) {
-      dir.write(std::string("SURVEY.") + extension, matrix_file_text({"c1", "c2"}, {{extension, {"1", "2"}},
-                                                                                    {"x", {"3", "4"}}}));
+    for (const char* extension : {"dat", "mns", "sig", "cor", "cov", "ice", "iev", "fce", "cev", "uev", "uvs",
+                                  "rcm", "rpt", "rev", "rvs", "uwt", "rwt", "usc", "rsc"}) {
+      dir.write(std::string("SURVEY.") + extension,
+                matrix_file_text({"c1", "c2"}, {{extension, {"1", "2"}}, {"x", {"3", "4"}}}));
     }
     dir.write("membership.dat", matrix_file_text({"c1", "c2"}, {{"member", {"1", "2"}}, {"x", {"3", "4"}}}));
     dir.write("SURVEY.plt", plot_text());
@@ -73,11 +73,13 @@ TEST_P(report_sections_test, SectionsInTheirFixedOrder) {
 INSTANTIATE_TEST_SUITE_P(
     runs, report_sections_test,
     ::testing::Values(
-        sections_case{"default_principal_components", [](run_settings&) {},
+        sections_case{"default_principal_components",
+                      [](run_settings&) {},
                       {"Variable Means/mns", "Unadjusted Standard Deviations/sig", "Correlation Matrix/cor",
                        "Unrotated Solution: Scree Plot", "Unrotated Solution: Eigenvalues/cev",
                        "Unrotated Solution: Factor Pattern/uvs"}},
-        sections_case{"image_covariance_follows_correlations", [](run_settings& run) { run.analysis_type = 'I'; },
+        sections_case{"image_covariance_follows_correlations",
+                      [](run_settings& run) { run.analysis_type = 'I'; },
                       {"Variable Means/mns", "Unadjusted Standard Deviations/sig", "Correlation Matrix/cor",
                        "Image Covariance Matrix/cov", "Unrotated Solution: Scree Plot",
                        "Unrotated Solution: Eigenvalues/cev", "Unrotated Solution: Factor Pattern/uvs"}},
@@ -113,13 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
         sections_case{"rotated_results_need_the_rotation",
                       [](run_settings& run) {
                         run.print_rotated = run.compute_scores = run.print_weights = run.print_scores = true;
-                        run.print_unrotated = run.print_means = run.print_correlations = run.print_scree = false;
+                        run.print_unrotated = run.print_means = run.print_correlations = run.print_scree =
+                            false;
                       },
                       {"Unrotated Scoring Weights/uwt", "Unrotated Factor Scores/usc"}},
         sections_case{"classification_and_raw_data",
                       [](run_settings& run) {
                         run.auto_classify = run.print_classification = run.print_raw_data = true;
-                        run.print_unrotated = run.print_means = run.print_correlations = run.print_scree = false;
+                        run.print_unrotated = run.print_means = run.print_correlations = run.print_scree =
+                            false;
                       },
                       {"Raw Data Matrix/dat", "Classification Results/member"}}),
     [](const ::testing::TestParamInfo<sections_case>& info) { return std::string(info.param.name); });
@@ -205,15 +209,17 @@ TEST_F(report_test, ShortScreePlotFileEndsTheRunAfterTheRowsItHolds) {
   dir.write("SURVEY.plt", plot_text().substr(0, 69 + 10));
   current_report().line_count = 0;
   EXPECT_EQ(exit_code_of([] { print_scree_plot(); }), 1);
-  EXPECT_EQ(output, "\nUnrotated Solution: Scree Plot\n\n" + std::string(69, 'A') + "\n" + std::string(10, 'B') +
-                        "\n<<**** FATAL ERROR ****>>\nPRINT RESULTS: ERROR READING SCREE PLOT FILE SURVEY.PLT\n");
+  EXPECT_EQ(output,
+            "\nUnrotated Solution: Scree Plot\n\n" + std::string(69, 'A') + "\n" + std::string(10, 'B') +
+                "\n<<**** FATAL ERROR ****>>\nPRINT RESULTS: ERROR READING SCREE PLOT FILE SURVEY.PLT\n");
 }
 
 TEST_F(report_test, AFailedSectionEndsTheReportWithoutTheFormFeed) {
   write_all_result_files();
   std::filesystem::remove(dir.file("SURVEY.cor"));
   EXPECT_EQ(exit_code_of([] { print_report(); }), 1);
-  EXPECT_TRUE(output.ends_with("\n<<**** FATAL ERROR ****>>\nPRINT RESULTS: CANNOT OPEN DATA FILE SURVEY.COR\n"));
+  EXPECT_TRUE(
+      output.ends_with("\n<<**** FATAL ERROR ****>>\nPRINT RESULTS: CANNOT OPEN DATA FILE SURVEY.COR\n"));
   EXPECT_NE(output.find("Unadjusted Standard Deviations"), std::string::npos);
 }
 

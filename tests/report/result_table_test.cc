@@ -1,10 +1,11 @@
 // Tables of result files: column blocks, row chunks, page breaks, group
 // breaks, value fields and the error messages.
+#include "report/result_table.h"
+
 #include <string>
 #include <vector>
 
 #include "report/report_fixture.h"
-#include "report/result_table.h"
 
 namespace tarvona::testing {
 namespace {
@@ -25,9 +26,10 @@ std::string marked(std::string label) {
 }
 
 TEST_F(result_table_test, OneRowFilePrintsValuesOnlyInBlocksOfSevenAndThree) {
-  dir.write("SURVEY.mns", matrix_file_text({"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9", "v10"},
-                                           {{"Mean", {"0.5", "-1.25", "12345.678", "0", "3", "1e-06", "-1e-06",
-                                                      "2.5", "100", "7"}}}));
+  dir.write("SURVEY.mns",
+            matrix_file_text(
+                {"v1", "v2", "v3", "v4", "v5", "v6", "v7", "v8", "v9", "v10"},
+                {{"Mean", {"0.5", "-1.25", "12345.678", "0", "3", "1e-06", "-1e-06", "2.5", "100", "7"}}}));
   current_report().line_count = 0;
   print_result_file(".mns", "Variable Means");
 
@@ -46,20 +48,22 @@ TEST_F(result_table_test, RowsPrintWithLabelsInBlocksOfSixAndValuesMatchPrintf) 
   current_report().line_count = 0;
   print_result_file(".cor", "Correlation Matrix");
 
-  std::string blank_label(11, ' ');
-  EXPECT_EQ(output, "\nCorrelation Matrix\n"
-                    "\n" + blank_label + "        c1         c2         c3         c4         c5         c6 \n\n"
-                    "o1         " + value_fields({1.01, 1.02, 1.03, 1.04, 1.05, 1.06}) + "\n"
-                    "o2         " + value_fields({2.01, 2.02, 2.03, 2.04, 2.05, 2.06}) + "\n"
-                    "o3         " + value_fields({3.01, 3.02, 3.03, 3.04, 3.05, 3.06}) + "\n"
-                    "\n" + blank_label + "        c7 \n\n"
-                    "o1         " + value_fields({1.07}) + "\n"
-                    "o2         " + value_fields({2.07}) + "\n"
-                    "o3         " + value_fields({3.07}) + "\n");
+  std::string header =
+      std::string(11, ' ') + "        c1         c2         c3         c4         c5         c6 \n";
+  std::string expected = "\nCorrelation Matrix\n\n" + header + "\n";
+  for (int i = 1; i <= 3; ++i) {
+    expected += "o" + std::to_string(i) + "         ";
+    expected += value_fields({i + 0.01, i + 0.02, i + 0.03, i + 0.04, i + 0.05, i + 0.06}) + "\n";
+  }
+  expected += "\n" + std::string(11, ' ') + "        c7 \n\n";
+  for (int i = 1; i <= 3; ++i)
+    expected += "o" + std::to_string(i) + "         " + value_fields({i + 0.07}) + "\n";
+  EXPECT_EQ(output, expected);
 }
 
 TEST_F(result_table_test, LongLabelsAreCutAndFillTheirFields) {
-  dir.write("SURVEY.cor", matrix_file_text({"abcdefghijKLM", "b"}, {{"rowlabel12345", {"1", "2"}}, {"r", {"3", "4"}}}));
+  dir.write("SURVEY.cor",
+            matrix_file_text({"abcdefghijKLM", "b"}, {{"rowlabel12345", {"1", "2"}}, {"r", {"3", "4"}}}));
   current_report().line_count = 0;
   print_result_file(".cor", "T");
   EXPECT_NE(output.find("\n           abcdefghij          b \n"), std::string::npos) << output;
@@ -230,7 +234,8 @@ TEST_F(result_table_test, WithoutGroupBreaksTheSamePatternFillsItsFirstPageExact
 }
 
 TEST_F(result_table_test, RawDataLabelsWithBitSevenAreGroupBreaksToo) {
-  dir.write("SURVEY.dat", matrix_file_text({"x", "y"}, {{"a", {"1", "2"}}, {"\xC3\xA9t\xC3\xA9", {"3", "4"}}}));
+  dir.write("SURVEY.dat",
+            matrix_file_text({"x", "y"}, {{"a", {"1", "2"}}, {"\xC3\xA9t\xC3\xA9", {"3", "4"}}}));
   current_report().line_count = 0;
   print_result_file(".dat", "Raw Data Matrix");
   EXPECT_NE(output.find("\n\nC\xA9t\xC3\xA9         3.00000    4.00000 \n"), std::string::npos) << output;
@@ -266,10 +271,12 @@ INSTANTIATE_TEST_SUITE_P(
         table_error_case{"empty", "", "PRINT RESULTS: ERROR IN DATA FILE"},
         table_error_case{"row_count_at_end_of_file", "3", "PRINT RESULTS: ERROR IN DATA FILE"},
         table_error_case{"no_column_count", "3 \r\n", "PRINT RESULTS: ERROR IN DATA FILE"},
-        table_error_case{"short_column_labels", "2 3 \r\nc1 c2 \r\n", "PRINT RESULTS: ERROR IN RAW DATA FILE"},
+        table_error_case{"short_column_labels", "2 3 \r\nc1 c2 \r\n",
+                         "PRINT RESULTS: ERROR IN RAW DATA FILE"},
         table_error_case{"short_row", "2 3 \r\nc1 c2 c3 \r\nr1 1 2 3 \r\nr2 1 2 \r\n",
                          "PRINT RESULTS: ERROR IN DATA FILE"},
-        table_error_case{"missing_row_label", "2 3 \r\nc1 c2 c3 \r\nr1 1 2 3 \r\n", "PRINT RESULTS: ERROR IN DATA FILE"},
+        table_error_case{"missing_row_label", "2 3 \r\nc1 c2 c3 \r\nr1 1 2 3 \r\n",
+                         "PRINT RESULTS: ERROR IN DATA FILE"},
         table_error_case{"last_value_at_end_of_file", "2 3 \r\nc1 c2 c3 \r\nr1 1 2 3 \r\nr2 1 2 3",
                          "PRINT RESULTS: ERROR IN DATA FILE"},
         // A damaged header: negative counts are refused, and a column count
@@ -287,8 +294,9 @@ TEST_F(result_table_test, AFileThatEndsEarlyKeepsTheChunksPrintedBeforeIt) {
   EXPECT_EQ(exit_code_of([] { print_result_file(".cor", "Correlation Matrix"); }), 1);
   EXPECT_NE(output.find("\no49  "), std::string::npos);
   EXPECT_EQ(output.find("\no50  "), std::string::npos);
-  EXPECT_TRUE(output.ends_with("o49        " + value_fields({49.01, 49.02}) +
-                                "\n\n<<**** FATAL ERROR ****>>\nPRINT RESULTS: ERROR IN DATA FILE SURVEY.COR\n"))
+  EXPECT_TRUE(
+      output.ends_with("o49        " + value_fields({49.01, 49.02}) +
+                       "\n\n<<**** FATAL ERROR ****>>\nPRINT RESULTS: ERROR IN DATA FILE SURVEY.COR\n"))
       << output;
 }
 
