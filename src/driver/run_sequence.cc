@@ -11,6 +11,7 @@
 #include "driver/command_line.h"
 #include "driver/console.h"
 #include "driver/fatal_error.h"
+#include "driver/local_time.h"
 #include "driver/q_type.h"
 #include "driver/raw_data_probe.h"
 #include "driver/run_settings.h"
@@ -29,12 +30,8 @@ namespace {
 constexpr const char* version_label = "1.0";
 constexpr const char* notice_line = "Factor analysis of labelled data matrices";
 
-// "Wed Jan 02 09:05:07 2002": English names, the day zero-padded.
 void print_time(std::time_t when) {
-  std::tm local{};
-  char text[64] = "";
-  if (localtime_r(&when, &local)) std::strftime(text, sizeof text, "%a %b %d %H:%M:%S %Y", &local);
-  con() << text;
+  con() << format_local_time(when);
   con().end_line();
 }
 

@@ -254,5 +254,28 @@ TEST(DriverExampleRunTest, SurveyRunsToTheEnd) {
   EXPECT_TRUE(dir.exists("SURVEY.cor"));
 }
 
+// -Q and -A turn the means and correlations off again after -PMC; -PMC after
+// them turns them back on. The report shows which.
+TEST(DriverReportFlagsTest, QTypeOptionsAndPrintLettersApplyInOrder) {
+  const struct {
+    std::vector<std::string> args;
+    const char* section;
+    bool printed;
+  } cases[] = {
+      {{"people", "-PMC", "-Q"}, "Variable Means", false},
+      {{"people", "-Q", "-PMC"}, "Variable Means", true},
+      {{"people", "-PMC", "-A"}, "Correlation Matrix", false},
+      {{"people", "-A", "-PMC"}, "Correlation Matrix", true},
+  };
+  for (const auto& test : cases) {
+    temp_dir dir;
+    dir.copy_fixture("driver_people.dat", "PEOPLE.dat");
+    run_result result = run_tarvona_binary(dir, test.args);
+    EXPECT_EQ(result.exit_code, 0) << test.args[1] << " " << test.args[2];
+    EXPECT_EQ(result.output.find(test.section) != std::string::npos, test.printed)
+        << test.args[1] << " " << test.args[2];
+  }
+}
+
 }  // namespace
 }  // namespace tarvona::testing
