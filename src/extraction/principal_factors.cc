@@ -29,7 +29,8 @@ void check_heywood(matrix& communalities, int i) {
   if (!settings().allow_heywood) fatal_error("Extract: Communality > 1.0, variable", name);
   console& out = con();
   out.set_precision(4);
-  out << "Warning, communality > 1.0, variable " << name << ", " << communalities.at(0, i) << ", reset to 1.0";
+  out << "Warning, communality > 1.0, variable " << name << ", " << communalities.at(0, i)
+      << ", reset to 1.0";
   out.end_line();
   communalities.at(0, i) = 1.0;
 }

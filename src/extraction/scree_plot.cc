@@ -80,7 +80,8 @@ void draw_scree_frame(scree_grid& grid, int ymax, int count, int xstep, double y
   grid.clear();
 
   std::string_view title = "Eigenvalue";
-  for (int j = 0; j < static_cast<int>(title.size()); ++j) grid.put(0, 18 - j, title[static_cast<std::size_t>(j)]);
+  for (int j = 0; j < static_cast<int>(title.size()); ++j)
+    grid.put(0, 18 - j, title[static_cast<std::size_t>(j)]);
   for (int y = axis_row + 1; y <= 24; ++y) grid.put(axis_column, y, '|');
   grid.put(axis_column, axis_row, '+');
 

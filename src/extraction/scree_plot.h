@@ -25,7 +25,6 @@ class scree_grid {
   void put(int x, int y, char c);
   /// Writes text on row y so that its last character lands at x = last_x.
   void put_right_aligned(int last_x, int y, std::string_view text);
-  char at(int x, int y) const { return cells_[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)]; }
   /// The rows from the top (y = 25) to the bottom, one after the other.
   std::string text() const;
 

@@ -14,7 +14,8 @@ double percent_of(double value, double total) {
   return value / total * 100;
 }
 
-void write_unrotated_solution(const factor_solution& solution, double reference_total, int percent_precision) {
+void write_unrotated_solution(const factor_solution& solution, double reference_total,
+                              int percent_precision) {
   const matrix& eigenvalues = solution.eigenvalues;
   int n = eigenvalues.ncols();
   int k = settings().max_factors;
@@ -38,7 +39,8 @@ void write_unrotated_solution(const factor_solution& solution, double reference_
   out.end_line();
   out << "Note: Trace = " << reference_total << " with ";
   out.set_precision(percent_precision);
-  out << table.at(3, k - 1) << "% of the total trace extracted by " << k << (k == 1 ? " factor." : " factors.");
+  out << table.at(3, k - 1) << "% of the total trace extracted by " << k
+      << (k == 1 ? " factor." : " factors.");
   out.end_line();
 }
 

@@ -67,7 +67,8 @@ struct log_run {
   std::string log;  ///< from "Analysis Log" to the elapsed time (or the end), times masked
 };
 
-log_run run_in(const temp_dir& dir, const std::string& name, const char* data, std::vector<std::string> args) {
+log_run run_in(const temp_dir& dir, const std::string& name, const char* data,
+               std::vector<std::string> args) {
   dir.write(name + ".dat", data);
   args.insert(args.begin(), name);
   log_run run{run_tarvona_binary(dir, args), ""};

@@ -48,7 +48,8 @@ void extraction_fixture::write_association(const std::string& extension,
   association.label_rows("v");
   association.label_cols("v");
   for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < n; ++j) association.at(i, j) = rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+    for (int j = 0; j < n; ++j)
+      association.at(i, j) = rows[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
   }
   association.write_file(dir.file(result_name(extension)));
 }

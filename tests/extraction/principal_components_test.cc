@@ -19,9 +19,9 @@ using testing::row_of;
 
 // A diagonal matrix is already decomposed: the eigenvalues are its diagonal,
 // the eigenvectors the unit vectors, so every file can be written out by hand.
-const std::vector<std::vector<double>> diagonal_six = {
-    {2.8, 0, 0, 0, 0, 0}, {0, 1.3, 0, 0, 0, 0}, {0, 0, 1.0, 0, 0, 0},
-    {0, 0, 0, 0.5, 0, 0}, {0, 0, 0, 0, 0.3, 0}, {0, 0, 0, 0, 0, 0.1}};
+const std::vector<std::vector<double>> diagonal_six = {{2.8, 0, 0, 0, 0, 0}, {0, 1.3, 0, 0, 0, 0},
+                                                       {0, 0, 1.0, 0, 0, 0}, {0, 0, 0, 0.5, 0, 0},
+                                                       {0, 0, 0, 0, 0.3, 0}, {0, 0, 0, 0, 0, 0.1}};
 
 // Four variables in two correlated pairs.
 const std::vector<std::vector<double>> four_variables = {
@@ -61,7 +61,8 @@ TEST(PrincipalComponentsTest, WritesTheUnrotatedSolution) {
             "\xF6"
             "3 0 0 1 \r\n");
   EXPECT_EQ(fixture.result_text("uel"), "1 3 \r\nFactor1 Factor2 Factor3 \r\nr1 2.8 1.3 1 \r\n");
-  EXPECT_EQ(fixture.result_text("uet"), "1 3 \r\nFactor1 Factor2 Factor3 \r\nr1 46.6667 21.6667 16.6667 \r\n");
+  EXPECT_EQ(fixture.result_text("uet"),
+            "1 3 \r\nFactor1 Factor2 Factor3 \r\nr1 46.6667 21.6667 16.6667 \r\n");
   EXPECT_EQ(fixture.result_text("cev"),
             "4 6 \r\n"
             "Factor1 Factor2 Factor3 Factor4 Factor5 Factor6 \r\n"
@@ -81,7 +82,8 @@ TEST(PrincipalComponentsTest, RetentionAndTheNoteLine) {
     const char* note;
   };
   const std::vector<note_case> cases = {
-      {"the factor limit wins", 2, 1.0, 2, "Note: Trace = 6 with 68% of the total trace extracted by 2 factors.\n"},
+      {"the factor limit wins", 2, 1.0, 2,
+       "Note: Trace = 6 with 68% of the total trace extracted by 2 factors.\n"},
       {"one factor", -1, 2.0, 1, "Note: Trace = 6 with 47% of the total trace extracted by 1 factor.\n"},
       {"all factors: 100 at two digits", 6, 0.0, 6,
        "Note: Trace = 6 with 1e+02% of the total trace extracted by 6 factors.\n"},

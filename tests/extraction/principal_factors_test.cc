@@ -26,8 +26,9 @@ const std::vector<std::vector<double>> pair_06 = {{1.0, 0.6}, {0.6, 1.0}};
 // (0.75, 0), (0.1, 0.8), (0.2, 0.7), (0, 0.75): the communalities settle at
 // the squared loadings 0.65, 0.53, 0.5625.
 const std::vector<std::vector<double>> two_factor_six = {
-    {1.0, 0.58, 0.6, 0.16, 0.23, 0.075}, {0.58, 1.0, 0.525, 0.23, 0.28, 0.15}, {0.6, 0.525, 1.0, 0.075, 0.15, 0.0},
-    {0.16, 0.23, 0.075, 1.0, 0.58, 0.6},  {0.23, 0.28, 0.15, 0.58, 1.0, 0.525}, {0.075, 0.15, 0.0, 0.6, 0.525, 1.0}};
+    {1.0, 0.58, 0.6, 0.16, 0.23, 0.075},  {0.58, 1.0, 0.525, 0.23, 0.28, 0.15},
+    {0.6, 0.525, 1.0, 0.075, 0.15, 0.0},  {0.16, 0.23, 0.075, 1.0, 0.58, 0.6},
+    {0.23, 0.28, 0.15, 0.58, 1.0, 0.525}, {0.075, 0.15, 0.0, 0.6, 0.525, 1.0}};
 
 // One factor would need a squared loading of 0.9 * 0.9 / 0.5 = 1.62 for v1.
 const std::vector<std::vector<double>> heywood_three = {{1.0, 0.9, 0.9}, {0.9, 1.0, 0.5}, {0.9, 0.5, 1.0}};
@@ -85,12 +86,14 @@ TEST(PrincipalFactorsTest, ConvergenceLine) {
     const char* final_estimates;
   };
   const std::vector<convergence_case> cases = {
-      {"no iteration: the first pass stays", 0, "Iterative communality estimation did not converge at 0 iterations\n",
+      {"no iteration: the first pass stays", 0,
+       "Iterative communality estimation did not converge at 0 iterations\n",
        "1 2 \r\nv1 v2 \r\nr1 0.8 0.8 \r\n"},
       {"limit reached", 14, "Iterative communality estimation did not converge at 14 iterations\n",
        "1 2 \r\nv1 v2 \r\nr1 0.600012 0.600012 \r\n"},
       // Settling on exactly the last allowed iteration counts as converged.
-      {"converged on the last iteration", 15, "Iterative communality estimation converged after 15 iterations.\n",
+      {"converged on the last iteration", 15,
+       "Iterative communality estimation converged after 15 iterations.\n",
        "1 2 \r\nv1 v2 \r\nr1 0.600006 0.600006 \r\n"},
       {"converged", 100, "Iterative communality estimation converged after 15 iterations.\n",
        "1 2 \r\nv1 v2 \r\nr1 0.600006 0.600006 \r\n"},
@@ -171,7 +174,8 @@ TEST(PrincipalFactorsTest, RetainedCountFallsBetweenIterations) {
   // The first decomposition keeps two factors (2.1 and 0.9 reach 0.6); with
   // communalities on the diagonal the second eigenvalue drops below 0.6.
   extraction_fixture fixture;
-  fixture.write_association("cor", {{1, 0.5, 0.3, 0.3}, {0.5, 1, 0.3, 0.3}, {0.3, 0.3, 1, 0.5}, {0.3, 0.3, 0.5, 1}});
+  fixture.write_association("cor",
+                            {{1, 0.5, 0.3, 0.3}, {0.5, 1, 0.3, 0.3}, {0.3, 0.3, 1, 0.5}, {0.3, 0.3, 0.5, 1}});
   settings().prior_estimate = '1';
   settings().min_eigenvalue = 0.6;
   ASSERT_EQ(fixture.run(extract_principal_factors), 0);
@@ -181,7 +185,8 @@ TEST(PrincipalFactorsTest, RetainedCountFallsBetweenIterations) {
   EXPECT_EQ(fixture.result("uel").ncols(), 1);
   EXPECT_EQ(fixture.result("uet").ncols(), 1);
   EXPECT_EQ(fixture.result("cev").ncols(), 4);
-  EXPECT_EQ(first_line(fixture.console_text()), "Iterative communality estimation converged after 10 iterations.\n");
+  EXPECT_EQ(first_line(fixture.console_text()),
+            "Iterative communality estimation converged after 10 iterations.\n");
 }
 
 TEST(PrincipalFactorsTest, HeywoodCaseResetWhenAllowed) {
