@@ -1,5 +1,6 @@
 #include "matrix/token_reader.h"
 
+#include <algorithm>
 #include <cstring>
 #include <sys/stat.h>
 
@@ -83,7 +84,8 @@ bool token_reader::read(std::string_view& token) {
       return false;
     }
   }
-  std::size_t length = overlong ? max_token_size : pos_ - start;
+  // A long token that ends inside the buffer is cut the same way.
+  std::size_t length = overlong ? max_token_size : std::min(pos_ - start, max_token_size);
   token = std::string_view(buffer + start, length);
   return true;
 }
