@@ -23,7 +23,6 @@ constexpr int last_block_start = 50;
 // the section title.
 constexpr int first_chunk_rows = 49;
 constexpr int chunk_rows = 50;
-constexpr int chunk_capacity = 54;
 constexpr std::size_t field_width = 10;
 constexpr int value_decimals = 5;
 
@@ -172,7 +171,9 @@ void print_result_file(std::string_view name, std::string_view title) {
   report.columns_per_block = report.row_labels_shown ? 6 : 7;
   const int block = report.columns_per_block;
 
-  matrix chunk(chunk_capacity, cols);
+  // Room for the largest chunk, and no more rows than the file has: a
+  // one-row file with many columns holds one row, not fifty.
+  matrix chunk(std::min(rows, chunk_rows), cols);
   for (int j = 0; j < cols; ++j) chunk.setcollab(j, read_or_fail("Print results: error in raw data file"));
 
   // A table that fits the rest of the page in all its blocks starts there;
