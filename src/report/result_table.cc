@@ -64,7 +64,7 @@ class table_lines {
   std::string text_;
 };
 
-// The printing of one file: its chunk matrix and the line being built.
+// The printing of one file: its chunk matrix and the lines being built.
 class table_printer {
  public:
   table_printer(const matrix& chunk, std::string_view title) : chunk_(chunk), title_(title) {}
