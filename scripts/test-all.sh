@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds tarvona and runs every test twice: an optimised build, then a build
 # with AddressSanitizer and UndefinedBehaviorSanitizer. Installs the build
-# tools with apt-get when they are missing and we are root.
+# tools (and groff for the man page test) with apt-get when they are missing
+# and we are root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -9,6 +10,9 @@ need=()
 command -v cmake >/dev/null || need+=(cmake)
 command -v g++ >/dev/null || need+=(g++)
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
+command -v make >/dev/null || need+=(make)
+# The man page test lints docs/tarvona.1 with groff.
+command -v groff >/dev/null || need+=(groff-base)
 if [ ${#need[@]} -gt 0 ]; then
   if [ "$(id -u)" = 0 ]; then
     apt-get update -qq
