@@ -95,8 +95,19 @@ void factor_scores(char letter) {
   const double* mean_row = known > 0 ? mean.row(0) : nullptr;
   const double* deviation_row = known > 0 ? deviation.row(0) : nullptr;
 
+  // The weights in blocks of `lanes` factors, padded with zeros, so that
+  // each block's sums stay in registers across the variables.
+  constexpr int lanes = 8;
+  const int blocks = (m + lanes - 1) / lanes;
+  std::vector<double> blocked(static_cast<std::size_t>(blocks) * static_cast<std::size_t>(n) * lanes, 0.0);
+  for (int i = 0; i < n; ++i) {
+    for (int j = 0; j < m; ++j) {
+      std::size_t at = (static_cast<std::size_t>(j / lanes) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)) * lanes;
+      blocked[at + static_cast<std::size_t>(j % lanes)] = weights.at(i, j);
+    }
+  }
+
   std::vector<double> z(static_cast<std::size_t>(n));
-  std::vector<double> score(static_cast<std::size_t>(m));
   for (int t = 0; t < observations; ++t) {
     if (!data.read(token)) fatal_error("Score: error in raw data file", score_name);
     line.append(token.substr(0, matrix::max_label_size));
@@ -104,20 +115,27 @@ void factor_scores(char letter) {
     for (int i = 0; i < n; ++i) {
       if (!data.read(token)) fatal_error("score: error in raw data file", "");
       if (i >= known) matrix_error("call to val with index out of range", "");
-      // The difference is rounded to a double before the division.
-      double difference = to_number(token) - mean_row[i];
-      z[static_cast<std::size_t>(i)] = difference / deviation_row[i];
+      z[static_cast<std::size_t>(i)] = to_number(token);
     }
-    // z times the weights; each score still sums over i in ascending order.
-    std::fill(score.begin(), score.end(), 0.0);
+    // The difference is rounded to a double before the division.
     for (int i = 0; i < n; ++i) {
-      double zi = z[static_cast<std::size_t>(i)];
-      const double* w = weights.row(i);
-      for (int j = 0; j < m; ++j) score[static_cast<std::size_t>(j)] += zi * w[j];
+      std::size_t k = static_cast<std::size_t>(i);
+      z[k] = (z[k] - mean_row[i]) / deviation_row[i];
     }
-    for (int j = 0; j < m; ++j) {
-      line += format_general(score[static_cast<std::size_t>(j)], 6).view();
-      line += ' ';
+    // z times the weights: every score still sums over i in ascending order
+    // from 0.0, lane by lane.
+    for (int block = 0; block < blocks; ++block) {
+      const double* w = blocked.data() + static_cast<std::size_t>(block) * static_cast<std::size_t>(n) * lanes;
+      double sum[lanes] = {};
+      for (int i = 0; i < n; ++i, w += lanes) {
+        double zi = z[static_cast<std::size_t>(i)];
+        for (int lane = 0; lane < lanes; ++lane) sum[lane] += zi * w[lane];
+      }
+      int width = std::min(lanes, m - block * lanes);
+      for (int lane = 0; lane < width; ++lane) {
+        line += format_general(sum[lane], 6).view();
+        line += ' ';
+      }
     }
     out.end_line();
   }
