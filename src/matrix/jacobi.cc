@@ -37,7 +37,10 @@ struct column_rotation {
 
 // Eight doubles handled as one value: the lanes are independent and each
 // lane's arithmetic is the scalar arithmetic, so results keep every bit on
-// any vector width (GCC and Clang lower it to what the target has).
+// any vector width (GCC and Clang lower it to what the target has). The
+// helpers that pass it by value are internal, so the ABI note that compilers
+// give for targets without 512-bit vectors does not concern them.
+#pragma GCC diagnostic ignored "-Wpsabi"
 typedef double lanes8 __attribute__((vector_size(64)));
 typedef std::int64_t lane_mask __attribute__((vector_size(64)));
 constexpr int lane_count = 8;
@@ -172,18 +175,6 @@ class row_block {
     for (int g = 0; g < row_groups; ++g) pivot[g] = x[g];
   }
 
-  /// The same for the one row in lane b of group g.
-  void rotate_lane(int g, int b, int p, const column_rotation* first, const column_rotation* last) {
-    double x = column(p)[g][b];
-    for (; first != last; ++first) {
-      const double t = x;
-      const double u = column(first->q)[g][b];
-      x = first->c * t + first->s * u;
-      column(first->q)[g][b] = -first->s * t + first->c * u;
-    }
-    column(p)[g][b] = x;
-  }
-
  private:
   lanes8* column(int k) { return columns_.data() + static_cast<std::size_t>(k) * row_groups; }
 
@@ -276,9 +267,8 @@ class jacobi_sweeper {
   }
 
   // The block's rows are held transposed while the queue runs over them, one
-  // p-loop's run at a time. Rows part way into a run first catch up alone to
-  // the furthest of them; the rest of the run then goes to every row that
-  // still needs it at once. Places past the last row are filled with a spare
+  // p-loop's run at a time, each rotation going only to the rows that have
+  // not received it yet. Places past the last row are filled with a spare
   // row whose contents are thrown away.
   void catch_up_block(int start, int stop) {
     const std::size_t end = queue_.size();
@@ -298,18 +288,27 @@ class jacobi_sweeper {
       for (int r = start; r < stop; ++r) {
         if (applied(r) < run_end) furthest = std::max(furthest, applied(r));
       }
+      // Rows part way into the run catch up to the furthest of them one
+      // rotation at a time, each rotation going to the rows already past it.
+      std::size_t earliest = furthest;
+      for (int r = start; r < stop; ++r) {
+        if (applied(r) < run_end) earliest = std::min(earliest, applied(r));
+      }
       lane_mask selected[row_groups];
+      for (std::size_t i = earliest; i < furthest; ++i) {
+        for (int b = 0; b < block_rows; ++b) {
+          const int r = start + b;
+          selected[b / lane_count][b % lane_count] = r < stop && applied(r) <= i ? -1 : 0;
+        }
+        block_.rotate_selected(p, queue_.data() + i, queue_.data() + i + 1, selected);
+      }
       bool everyone = true;
       for (int b = 0; b < block_rows; ++b) {
         const int r = start + b;
         const bool needs = r >= stop || applied(r) < run_end;
         selected[b / lane_count][b % lane_count] = needs ? -1 : 0;
         everyone = everyone && needs;
-        if (r >= stop || !needs) continue;
-        if (applied(r) < furthest) {
-          block_.rotate_lane(b / lane_count, b % lane_count, p, queue_.data() + applied(r), queue_.data() + furthest);
-        }
-        applied(r) = run_end;
+        if (r < stop && needs) applied(r) = run_end;
       }
       if (furthest == run_end) continue;
       if (everyone) {
