@@ -1,0 +1,74 @@
+#!/usr/bin/env python3
+"""Writes the seed corpus of the fuzz targets from the test fixtures.
+
+Usage: tests/fuzz/make_corpus.py TARVONA_BINARY
+The binary makes the sound result files that seed the report target.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+DATA = os.path.join(HERE, "..", "data")
+CORPUS = os.path.join(HERE, "corpus")
+FIXTURES = sorted(f for f in os.listdir(DATA) if f.endswith(".dat"))
+
+# The order of the report target's file table.
+REPORT_FILES = ["S.dat", "S.mns", "S.sig", "S.cor", "S.cov", "S.ice", "S.iev", "S.fce", "S.plt", "S.cev",
+                "S.uev", "S.uvs", "S.rcm", "S.rpt", "S.rev", "S.rvs", "S.uwt", "S.rwt", "S.usc", "S.rsc",
+                "membership.dat"]
+
+RUN_ARGUMENTS = ["", "-S", "-TF -S", "-TI -S", "-A", "-Q -PDS", "-TF -H -EC -I5 -R", "-C -PMCDRSW -S",
+                 "-N2 -S -PO-", "-M0.5 -TF -E1 -PB-", "-A0.4 -Ogroups.txt -D", ">out.txt -S"]
+
+
+def fixture(name):
+    with open(os.path.join(DATA, name), "rb") as f:
+        return f.read()
+
+
+def reset(target):
+    path = os.path.join(CORPUS, target)
+    shutil.rmtree(path, ignore_errors=True)
+    os.makedirs(path)
+    return path
+
+
+def write(path, name, content):
+    with open(os.path.join(path, name), "wb") as f:
+        f.write(content)
+
+
+def main():
+    binary = os.path.abspath(sys.argv[1])
+    matrix_files = reset("fuzz_matrix_file")
+    for name in FIXTURES:
+        write(matrix_files, name, fixture(name))
+    write(matrix_files, "ctrl_z.dat", b"1 2 \r\nx y \r\na 1 2 \r\n\x1ajunk")
+    write(matrix_files, "lone_cr.dat", b"1 2\r3 \nx y \na 1 2 \n")
+
+    runs = reset("fuzz_run")
+    for i, arguments in enumerate(RUN_ARGUMENTS):
+        data = fixture(FIXTURES[i % len(FIXTURES)])
+        write(runs, "run%02d" % i, arguments.encode() + b"\n" + data)
+
+    report = reset("fuzz_report")
+    with tempfile.TemporaryDirectory() as work:
+        with open(os.path.join(work, "S.dat"), "wb") as f:
+            f.write(fixture("driver_small.dat"))
+        subprocess.run([binary, "s", "-S", "-TF", "-H", "-N2"], cwd=work, stdout=subprocess.DEVNULL, check=True)
+        for index, name in enumerate(REPORT_FILES):
+            source = {"S.cov": "S.cor", "membership.dat": "S.uev"}.get(name, name)
+            with open(os.path.join(work, source), "rb") as f:
+                content = f.read()
+            # Every section on, paged; the analysis type that prints the file.
+            kind = 1 if name == "S.cov" else 2 if name in ("S.ice", "S.iev", "S.fce") else 0
+            flags = 0xBFFC | kind
+            write(report, "file%02d" % index, bytes([index, flags & 0xFF, flags >> 8]) + content)
+            write(matrix_files, "result_" + name.replace("S.", ""), content)
+
+
+if __name__ == "__main__":
+    main()
