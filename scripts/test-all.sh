@@ -32,3 +32,31 @@ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVONA_SANITIZ
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize -j"$jobs" --output-on-failure
+
+# The libFuzzer targets (clang, both sanitizers): build them, replay the seed
+# corpus, then fuzz each target briefly. Long runs are done by hand, e.g.
+#   build-fuzz/tests/fuzz/fuzz_run -max_total_time=600 -rss_limit_mb=2048 -timeout=10 -max_len=8192 CORPUS_DIR
+need=()
+command -v clang++ >/dev/null || need+=(clang)
+clang_runtime=$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null || true)
+[ -f "$clang_runtime" ] || need+=(libclang-rt-14-dev)
+if [ ${#need[@]} -gt 0 ]; then
+  if [ "$(id -u)" = 0 ]; then
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
+  else
+    echo "missing: ${need[*]} (install them, or run this as root)" >&2
+    exit 1
+  fi
+fi
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DTARVONA_FUZZ=ON -DTARVONA_TESTS=OFF
+cmake --build build-fuzz -j"$jobs" --target fuzz_matrix_file fuzz_run fuzz_report
+fuzz_seconds=${FUZZ_SECONDS:-20}
+for target in fuzz_matrix_file fuzz_run fuzz_report; do
+  scratch=$(mktemp -d)
+  build-fuzz/tests/fuzz/$target -runs=0 -rss_limit_mb=2048 -timeout=10 "tests/fuzz/corpus/$target"
+  build-fuzz/tests/fuzz/$target -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -max_len=8192 \
+    -artifact_prefix="$scratch/" "$scratch" "tests/fuzz/corpus/$target"
+  rm -rf "$scratch"
+done
