@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
+#include <string_view>
 
 namespace tarvona::testing {
 
@@ -77,11 +77,59 @@ run_result run_tarvona_binary(const temp_dir& dir, const std::vector<std::string
   return result;
 }
 
+namespace {
+
+// True when `text` begins with a clock such as "Wed Jan 02 09:05:07 2002".
+bool starts_with_clock(std::string_view text) {
+  constexpr std::string_view shape = "Aaa Aaa 00 00:00:00 0000";
+  if (text.size() < shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    char c = text[i];
+    bool fits = shape[i] == 'A'   ? c >= 'A' && c <= 'Z'
+                : shape[i] == 'a' ? c >= 'a' && c <= 'z'
+                : shape[i] == '0' ? c >= '0' && c <= '9'
+                                  : c == shape[i];
+    if (!fits) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+// A hand-made scan rather than std::regex: GCC 12 reports false
+// maybe-uninitialized warnings inside <regex> in the sanitizer build.
 std::string mask_times(const std::string& transcript) {
-  static const std::regex clock("(Analysis (began|ended) )[A-Z][a-z]{2} [A-Z][a-z]{2} \\d{2} \\d{2}:\\d{2}:\\d{2} \\d{4}");
-  static const std::regex elapsed("Elapsed time [0-9]+");
-  std::string masked = std::regex_replace(transcript, clock, "$1<time>");
-  return std::regex_replace(masked, elapsed, "Elapsed time N");
+  constexpr std::string_view clock_labels[] = {"Analysis began ", "Analysis ended "};
+  constexpr std::string_view elapsed = "Elapsed time ";
+  constexpr std::size_t clock_size = 24;
+  std::string masked;
+  masked.reserve(transcript.size());
+  std::string_view rest = transcript;
+  while (!rest.empty()) {
+    bool replaced = false;
+    for (std::string_view label : clock_labels) {
+      if (rest.starts_with(label) && starts_with_clock(rest.substr(label.size()))) {
+        masked.append(label);
+        masked.append("<time>");
+        rest.remove_prefix(label.size() + clock_size);
+        replaced = true;
+        break;
+      }
+    }
+    if (!replaced && rest.starts_with(elapsed) && rest.size() > elapsed.size() && rest[elapsed.size()] >= '0' &&
+        rest[elapsed.size()] <= '9') {
+      masked.append(elapsed);
+      masked.append("N");
+      rest.remove_prefix(elapsed.size());
+      while (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') rest.remove_prefix(1);
+      replaced = true;
+    }
+    if (!replaced) {
+      masked.push_back(rest[0]);
+      rest.remove_prefix(1);
+    }
+  }
+  return masked;
 }
 
 }  // namespace tarvona::testing
