@@ -184,7 +184,7 @@ class row_block {
   int first_column_ = 0;
 };
 
-// Rotates two contiguous rows: the row step of a pair.
+// Rotates two contiguous rows: the row step of a pair, and V.
 void rotate_rows(double* __restrict first, double* __restrict second, int n, double c, double s) {
   for (int k = 0; k < n; ++k) {
     const double t = first[k];
@@ -360,7 +360,7 @@ class jacobi_sweeper {
         ++skipped;
         continue;
       }
-      rotate_rows(row_p, row_q, n_, c, s);
+      rotate_rows(row_p + p, row_q + p, n_ - p, c, s);
       if (!run_open) {
         run_begin_.push_back(queue_.size());
         run_open = true;
@@ -377,46 +377,58 @@ class jacobi_sweeper {
 
   // Brings every row of A up to date, applies the queue to V and empties it.
   void apply_queue() {
+    // Column rotations first: on any entry they precede the deferred row
+    // rotations of later p-loops.
     catch_up_rows(0, n_);
-    rotate_eigenvectors();
+    rotate_stripes();
     queue_.clear();
     run_begin_.clear();
     std::fill(applied_.begin(), applied_.end(), 0);
   }
 
-  // Each queued rotation (p, q) rotates rows p and q of V transposed. A
-  // stripe of columns of all rows stays in cache while the whole queue runs
-  // over it; row p's part is held in registers through its p-loop's run.
-  void rotate_eigenvectors() {
+  // Each queued rotation (p, q) rotates rows p and q of V transposed, and
+  // rows p and q of A left of column p (the row step of a pair covers only
+  // columns from p on). Left of column p nothing else changes or reads those
+  // entries for the rest of the sweep, so they are rotated here in stripes of
+  // columns that stay in cache while the queue runs over them.
+  void rotate_stripes() {
     const std::size_t end = queue_.size();
-    int k0 = 0;
-    for (; k0 + stripe <= n_; k0 += stripe) {
-      std::size_t i = 0;
-      while (i < end) {
+    for (int k0 = 0; k0 < n_; k0 += stripe) {
+      const int k1 = std::min(n_, k0 + stripe);
+      for (std::size_t i = 0; i < end;) {
         const int p = queue_[i].p;
-        double* pivot = vt_.data() + index(p, k0);
-        lanes8 x[stripe_groups];
-        for (int g = 0; g < stripe_groups; ++g) x[g] = load_lanes(pivot + g * lane_count);
-        for (; i < end && queue_[i].p == p; ++i) {
-          const double c = queue_[i].c;
-          const double s = queue_[i].s;
-          double* other = vt_.data() + index(queue_[i].q, k0);
-          for (int g = 0; g < stripe_groups; ++g) {
-            const lanes8 t = x[g];
-            const lanes8 u = load_lanes(other + g * lane_count);
-            x[g] = c * t + s * u;
-            store_lanes(other + g * lane_count, -s * t + c * u);
-          }
-        }
-        for (int g = 0; g < stripe_groups; ++g) store_lanes(pivot + g * lane_count, x[g]);
+        std::size_t stop = i;
+        while (stop < end && queue_[stop].p == p) ++stop;
+        rotate_stripe(vt_.data(), k0, k1, p, queue_.data() + i, queue_.data() + stop);
+        if (p > k0) rotate_stripe(a_, k0, std::min(k1, p), p, queue_.data() + i, queue_.data() + stop);
+        i = stop;
       }
     }
-    if (k0 < n_) {
-      for (std::size_t i = 0; i < end; ++i) {
-        const column_rotation& r = queue_[i];
-        rotate_rows(vt_.data() + index(r.p, k0), vt_.data() + index(r.q, k0), n_ - k0, r.c, r.s);
+  }
+
+  // Rotations [first, last) of the p-loop p on columns [k0, k1) of rows p and
+  // q of a row-major n x n array; row p's part stays in registers.
+  void rotate_stripe(double* data, int k0, int k1, int p, const column_rotation* first,
+                     const column_rotation* last) {
+    double* pivot = data + index(p, k0);
+    if (k1 - k0 != stripe) {
+      for (; first != last; ++first) rotate_rows(pivot, data + index(first->q, k0), k1 - k0, first->c, first->s);
+      return;
+    }
+    lanes8 x[stripe_groups];
+    for (int g = 0; g < stripe_groups; ++g) x[g] = load_lanes(pivot + g * lane_count);
+    for (; first != last; ++first) {
+      const double c = first->c;
+      const double s = first->s;
+      double* other = data + index(first->q, k0);
+      for (int g = 0; g < stripe_groups; ++g) {
+        const lanes8 t = x[g];
+        const lanes8 u = load_lanes(other + g * lane_count);
+        x[g] = c * t + s * u;
+        store_lanes(other + g * lane_count, -s * t + c * u);
       }
     }
+    for (int g = 0; g < stripe_groups; ++g) store_lanes(pivot + g * lane_count, x[g]);
   }
 
   double* a_;
