@@ -21,6 +21,7 @@
 #include <cstring>
 #include <vector>
 
+#include "matrix/jacobi_queue.h"
 #include "matrix/matrix.h"
 
 namespace tarvona {
@@ -199,9 +200,9 @@ void rotate_rows(double* __restrict first, double* __restrict second, int n, dou
 constexpr int stripe_groups = 4;
 constexpr int stripe = stripe_groups * lane_count;
 
-// Rotations queued beyond this number are applied at the end of the current
+// Rotations queued beyond the limit are applied at the end of the current
 // p-loop, which bounds the queue's memory for very large matrices.
-constexpr std::size_t queue_limit = std::size_t{1} << 21;
+std::size_t queue_limit = std::size_t{1} << 21;
 
 // The state of one decomposition: A (row-major, in place), V transposed, the
 // rotations queued in the current sweep, and for every row of A how many of
@@ -443,6 +444,10 @@ class jacobi_sweeper {
 };
 
 }  // namespace
+
+std::size_t jacobi_queue_limit() { return queue_limit; }
+
+void set_jacobi_queue_limit(std::size_t rotations) { queue_limit = rotations; }
 
 matrix matrix::jacobi() {
   const int n = nrows_;

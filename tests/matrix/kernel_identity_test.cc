@@ -5,6 +5,7 @@
 #include <random>
 
 #include "matrix/factor_model_data.h"
+#include "matrix/jacobi_queue.h"
 #include "matrix/matrix_test_support.h"
 #include "matrix/reference_kernels.h"
 
@@ -68,6 +69,16 @@ TEST(KernelIdentityTest, JacobiOnAwkwardMatrices) {
   matrix with_nan = testing::factor_model_correlation(20, 50, 2, 4);
   with_nan.at(3, 5) = std::nan("");
   expect_same_jacobi(with_nan);
+}
+
+TEST(KernelIdentityTest, JacobiWithTheQueueAppliedMidSweep) {
+  const std::size_t saved = jacobi_queue_limit();
+  for (std::size_t limit : {1u, 37u, 500u}) {
+    SCOPED_TRACE(limit);
+    set_jacobi_queue_limit(limit);
+    expect_same_jacobi(testing::factor_model_correlation(70, 120, 3, 31));
+  }
+  set_jacobi_queue_limit(saved);
 }
 
 TEST(KernelIdentityTest, ProductOnRaggedSizes) {
