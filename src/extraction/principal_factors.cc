@@ -66,7 +66,6 @@ void extract_principal_factors() {
     for (int i = 0; i < n; ++i) reduced.at(i, i) = communalities.at(0, i);
     solution = decompose(reduced, correlations);
     retain_factors(solution.eigenvalues, run.max_factors);
-    // The largest change is taken in the same pass that replaces the estimates.
     change = 0.0;
     for (int i = 0; i < n; ++i) {
       double estimate = communality(solution.loadings, i, run.max_factors);
