@@ -1,0 +1,185 @@
+// The man page renders cleanly and documents every message, option, report
+// letter and result file that the program's sources contain, so that a new
+// message or file cannot go undocumented.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <regex>
+#include <set>
+#include <string>
+
+#include "driver/fatal_error.h"
+#include "e2e/docs_examples.h"
+
+namespace tarvona::testing {
+namespace {
+
+struct command_result {
+  int status = -1;
+  std::string output;
+};
+
+command_result run_shell(const std::string& command) {
+  command_result result;
+  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+  if (!pipe) return result;
+  std::array<char, 4096> buffer;
+  std::size_t got = 0;
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) result.output.append(buffer.data(), got);
+  result.status = pclose(pipe.release());
+  return result;
+}
+
+// The man page's text with the escapes it uses turned back into characters,
+// so that messages can be looked up as the program prints them.
+std::string man_page_text() {
+  std::string source = read_file(source_path("docs/tarvona.1"));
+  source = std::regex_replace(source, std::regex(R"(\\f[BIRP])"), "");
+  source = std::regex_replace(source, std::regex(R"(\\&)"), "");
+  source = std::regex_replace(source, std::regex(R"(\\-)"), "-");
+  source = std::regex_replace(source, std::regex(R"(\\e)"), "\\");
+  return source;
+}
+
+std::string all_sources() {
+  std::string text;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(source_path("src"))) {
+    if (entry.path().extension() == ".cc") text += read_file(entry.path().string()) + "\n";
+  }
+  return text;
+}
+
+std::vector<std::string> string_literals(const std::string& code) {
+  std::vector<std::string> literals;
+  static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
+  for (std::sregex_iterator it(code.begin(), code.end(), literal), end; it != end; ++it) {
+    literals.push_back((*it)[1]);
+  }
+  return literals;
+}
+
+// The argument text of every call of `function` in the code.
+std::vector<std::string> call_arguments(const std::string& code, const std::string& function) {
+  std::vector<std::string> calls;
+  for (std::size_t at = code.find(function + "("); at != std::string::npos; at = code.find(function + "(", at + 1)) {
+    std::size_t open = at + function.size();
+    int depth = 0;
+    bool quoted = false;
+    std::size_t i = open;
+    for (; i < code.size(); ++i) {
+      char c = code[i];
+      if (quoted) {
+        if (c == '\\') ++i;
+        else if (c == '"') quoted = false;
+      } else if (c == '"') {
+        quoted = true;
+      } else if (c == '(') {
+        ++depth;
+      } else if (c == ')' && --depth == 0) {
+        break;
+      }
+    }
+    calls.push_back(code.substr(open, i - open));
+  }
+  return calls;
+}
+
+bool starts_with_any(const std::string& text, const std::vector<std::string>& prefixes) {
+  for (const std::string& prefix : prefixes) {
+    if (text.rfind(prefix, 0) == 0) return true;
+  }
+  return false;
+}
+
+TEST(DocsManPageTest, RendersWithoutWarnings) {
+  ASSERT_EQ(0, run_shell("command -v groff >/dev/null 2>&1").status)
+      << "groff is needed to check the man page (Debian package groff-base)";
+  command_result lint = run_shell("groff -man -Tutf8 -ww -z '" + source_path("docs/tarvona.1") + "' 2>&1");
+  EXPECT_EQ(0, lint.status);
+  EXPECT_EQ("", lint.output);
+}
+
+TEST(DocsManPageTest, HasTheUsualSections) {
+  const std::string page = man_page_text();
+  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "DIAGNOSTICS",
+                              "EXAMPLES", "SEE ALSO"}) {
+    EXPECT_NE(std::string::npos, page.find("\n.SH " + std::string(section) + "\n")) << section;
+  }
+}
+
+// Every message of the two error exits appears as it is printed (upper
+// case); warnings and the standard error line appear as written.
+TEST(DocsManPageTest, ListsEveryMessage) {
+  const std::string code = all_sources();
+  const std::string page = man_page_text();
+  std::set<std::string> printed;
+  const std::vector<std::string> stage_prefixes = {"Initialization:", "Correlation:", "Extract:",
+                                                   "Score:",          "score:",       "Print results:"};
+  for (const std::string& literal : string_literals(code)) {
+    if (starts_with_any(literal, stage_prefixes)) printed.insert(to_upper(literal));
+    if (starts_with_any(literal, {"Warning", "tarvona: "})) printed.insert(literal.substr(0, literal.find('\\')));
+  }
+  for (const char* exit_call : {"matrix_error", "copy_labels"}) {
+    for (const std::string& arguments : call_arguments(code, exit_call)) {
+      for (const std::string& literal : string_literals(arguments)) printed.insert(to_upper(literal));
+    }
+  }
+  ASSERT_GT(printed.size(), 40u) << "the sources' messages were not found";
+  for (const std::string& message : printed) {
+    std::string shown = message;
+    while (!shown.empty() && shown.back() == ' ') shown.pop_back();
+    EXPECT_NE(std::string::npos, page.find(shown)) << "not in the man page: " << message;
+  }
+}
+
+TEST(DocsManPageTest, ListsEveryResultFile) {
+  const std::string code = all_sources();
+  const std::string page = man_page_text();
+  std::set<std::string> extensions;
+  static const std::regex named(R"re(result_file\("([a-z]{3})"\)|"\.([a-z]{3})")re");
+  for (std::sregex_iterator it(code.begin(), code.end(), named), end; it != end; ++it) {
+    extensions.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+  }
+  ASSERT_GT(extensions.size(), 20u);
+  for (const std::string& extension : extensions) {
+    EXPECT_NE(std::string::npos, page.find("\n.B ." + extension + "\n")) << "not in FILES: ." << extension;
+  }
+}
+
+// Each option letter and each report letter has its own entry.
+TEST(DocsManPageTest, ListsEveryOptionAndReportLetter) {
+  const std::string code = read_file(source_path("src/driver/command_line.cc"));
+  const std::string page = man_page_text();
+  std::size_t options = code.find("void apply_option(");
+  std::size_t letters = code.find("bool* print_flag(");
+  ASSERT_NE(std::string::npos, options);
+  ASSERT_NE(std::string::npos, letters);
+  ASSERT_LT(options, letters);
+  static const std::regex letter_case(R"(case '([A-Z])':)");
+  auto letters_between = [&](std::size_t from, std::size_t to) {
+    std::set<char> found;
+    std::string part = code.substr(from, to - from);
+    for (std::sregex_iterator it(part.begin(), part.end(), letter_case), end; it != end; ++it) found.insert((*it)[1].str()[0]);
+    return found;
+  };
+  std::set<char> option_letters = letters_between(options, letters);
+  std::set<char> report_letters = letters_between(letters, code.find("void parse_print_letters", letters));
+  EXPECT_EQ(14u, option_letters.size());
+  EXPECT_EQ(10u, report_letters.size());
+  for (char letter : option_letters) {
+    std::regex entry(std::string(R"(\n\.B[IR]? -)") + letter + "[ \n]");
+    EXPECT_TRUE(std::regex_search(page, entry)) << "option -" << letter;
+  }
+  std::size_t letter_list = page.find("Report letters");
+  ASSERT_NE(std::string::npos, letter_list);
+  for (char letter : report_letters) {
+    EXPECT_NE(std::string::npos, page.find("\n.B " + std::string(1, letter) + "\n", letter_list))
+        << "report letter " << letter;
+  }
+}
+
+}  // namespace
+}  // namespace tarvona::testing
