@@ -42,15 +42,15 @@ void compute_correlations() {
   // During the pass the standard deviation row holds the observation being
   // read, the means row the running means and the correlation matrix the
   // co-moments in its upper triangle.
-  matrix deviations(1, variables, 0.0);
-  matrix means(1, variables, 0.0);
-  for (int j = 0; j < variables; ++j) deviations.setcollab(j, next_token(reader, bad_data_message, file_name));
   // Every token takes at least one byte and a separator: a file too short
   // for what its header announces fails in the pass anyway, so refuse it
-  // before the p x p matrix is allocated.
+  // before anything is allocated for the header's counts.
   const long long size = reader.file_size();
   const long double tokens = 2.0L + variables + static_cast<long double>(observations) * (1.0L + variables);
   if (size >= 0 && 2.0L * tokens > static_cast<long double>(size)) fatal_error(bad_data_message, file_name);
+  matrix deviations(1, variables, 0.0);
+  matrix means(1, variables, 0.0);
+  for (int j = 0; j < variables; ++j) deviations.setcollab(j, next_token(reader, bad_data_message, file_name));
   matrix correlations(variables, variables, 0.0);
   correlations.copyrlfcl(deviations, -1);
   correlations.copyclfcl(deviations, -1);
