@@ -52,7 +52,7 @@ lanes8 load_lanes(const double* from) {
   return value;
 }
 
-void store_lanes(double* to, lanes8 value) { std::memcpy(to, &value, sizeof value); }
+void store_lanes(double* to, const lanes8& value) { std::memcpy(to, &value, sizeof value); }
 
 // Transposes the 8 x 8 block held in m[0..7] (row i in m[i]); its own inverse.
 [[gnu::always_inline]] inline void transpose8(lanes8* m) {
