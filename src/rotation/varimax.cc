@@ -1,6 +1,7 @@
 #include "rotation/varimax.h"
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 #include "driver/console.h"

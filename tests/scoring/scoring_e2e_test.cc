@@ -219,10 +219,12 @@ TEST_F(classification_run_test, MinimumLoadingFromTheOption) {
     const char* shown;
     std::string membership;
   };
-  // -A.65 does not begin with a digit and keeps 0.5. With 0.98 only BEN's
-  // rotated loading of 0.989 is high enough.
+  // -A.65 does not begin with a digit and keeps 0.5. With 0.65 FAY's 0.661
+  // still counts and the secondary 0.45 lets DOT and EVE through as before.
+  // With 0.98 only BEN's rotated loading of 0.989 is high enough.
   const std::vector<option_case> cases = {
       {"-A.65", "Yes, min loading 0.5\n", both_columns},
+      {"-A0.65", "Yes, min loading 0.65\n", both_columns},
       {"-A0.98", "Yes, min loading 0.98\n",
        "6 2 \r\nURClass RClass \r\nANN 0 0 \r\nBEN 0 1 \r\nCAL 0 0 \r\nDOT 0 0 \r\nEVE 0 0 \r\nFAY 0 0 \r\n"},
   };
