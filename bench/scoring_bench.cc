@@ -24,7 +24,9 @@ using tarvona::con;
 
 constexpr int bench_factors = 3;
 
-long long file_size(const std::string& path) { return static_cast<long long>(std::filesystem::file_size(path)); }
+long long file_size(const std::string& path) {
+  return static_cast<long long>(std::filesystem::file_size(path));
+}
 
 // Runs one stage in the data file's directory with the console captured;
 // a fatal error marks the benchmark as failed.
@@ -63,7 +65,8 @@ void prepare_scores(const std::string& path) {
   int n = correlations.nrows();
   tarvona::matrix weights(n, bench_factors);
   for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < bench_factors; ++j) weights.at(i, j) = (i % bench_factors == j ? 0.3 : 0.02) - 0.001 * i;
+    for (int j = 0; j < bench_factors; ++j)
+      weights.at(i, j) = (i % bench_factors == j ? 0.3 : 0.02) - 0.001 * i;
     weights.setrowlab(i, correlations.getrowlab(i));
   }
   weights.label_cols("Factor");

@@ -102,7 +102,9 @@ void factor_scores(char letter) {
   std::vector<double> blocked(static_cast<std::size_t>(blocks) * static_cast<std::size_t>(n) * lanes, 0.0);
   for (int i = 0; i < n; ++i) {
     for (int j = 0; j < m; ++j) {
-      std::size_t at = (static_cast<std::size_t>(j / lanes) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)) * lanes;
+      std::size_t at =
+          (static_cast<std::size_t>(j / lanes) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)) *
+          lanes;
       blocked[at + static_cast<std::size_t>(j % lanes)] = weights.at(i, j);
     }
   }
@@ -125,7 +127,8 @@ void factor_scores(char letter) {
     // z times the weights: every score still sums over i in ascending order
     // from 0.0, lane by lane.
     for (int block = 0; block < blocks; ++block) {
-      const double* w = blocked.data() + static_cast<std::size_t>(block) * static_cast<std::size_t>(n) * lanes;
+      const double* w =
+          blocked.data() + static_cast<std::size_t>(block) * static_cast<std::size_t>(n) * lanes;
       double sum[lanes] = {};
       for (int i = 0; i < n; ++i, w += lanes) {
         double zi = z[static_cast<std::size_t>(i)];

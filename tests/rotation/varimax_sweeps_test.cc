@@ -55,9 +55,12 @@ TEST(PairAngleTest, MaximisesThePairCriterionInEveryQuadrant) {
     }
     double num = 2 * (n * suv - su * sv);
     double den = (n * suu - su * su) - (n * svv - sv * sv);
-    if (den >= 0) ++positive_den;
-    else if (num >= 0) ++negative_den_positive_num;
-    else ++negative_den_negative_num;
+    if (den >= 0)
+      ++positive_den;
+    else if (num >= 0)
+      ++negative_den_positive_num;
+    else
+      ++negative_den_negative_num;
 
     double angle = pair_angle(factors.row(0), factors.row(1), n);
     ASSERT_LE(std::fabs(angle), M_PI / 4 + 1e-12);
@@ -125,8 +128,8 @@ TEST(SweepTest, TwoFactorsRepeatTheirPairUntilItsAngleIsBelowTheThreshold) {
 
 // Every variable on one factor only: each pair's numerator is exactly 0.
 TEST(SweepTest, SimpleStructureNeedsOneSweepAndStaysUntouched) {
-  double values[] = {0.9, 0.8, 0.0, 0.0, 0.0,  //
-                     0.0, 0.0, 0.7, 0.0, 0.0,  //
+  double values[] = {0.9, 0.8, 0.0, 0.0,  0.0,  //
+                     0.0, 0.0, 0.7, 0.0,  0.0,  //
                      0.0, 0.0, 0.0, -0.9, 0.6};
   matrix factors(3, 5, values);
   matrix before = factors;

@@ -17,9 +17,9 @@ using testing::stage_fixture;
 
 // Three clear groups, tilted so that Factor1 ends with five negative
 // loadings and one positive, and Factor2 with six negative ones.
-const std::vector<std::vector<double>> tilted_pattern = {
-    {-0.812, 0.312, 0.21},    {-0.774, 0.401, 0.105},  {-0.655, -0.512, -0.233},
-    {-0.49, -0.704, -0.118},  {-0.433, -0.22, 0.701},  {-0.51, -0.101, 0.644}};
+const std::vector<std::vector<double>> tilted_pattern = {{-0.812, 0.312, 0.21},    {-0.774, 0.401, 0.105},
+                                                         {-0.655, -0.512, -0.233}, {-0.49, -0.704, -0.118},
+                                                         {-0.433, -0.22, 0.701},   {-0.51, -0.101, 0.644}};
 
 class varimax_test : public stage_fixture {
  protected:
@@ -27,7 +27,8 @@ class varimax_test : public stage_fixture {
     std::vector<std::string> labels;
     for (std::size_t k = 0; k < rows.size(); ++k) labels.push_back(testing::numbered_label("V", k + 1));
     std::vector<std::string> factors;
-    for (std::size_t j = 0; j < rows[0].size(); ++j) factors.push_back(testing::numbered_label("Factor", j + 1));
+    for (std::size_t j = 0; j < rows[0].size(); ++j)
+      factors.push_back(testing::numbered_label("Factor", j + 1));
     write_result("uev", rows, labels, factors);
     settings().max_factors = static_cast<int>(rows[0].size());
   }
@@ -49,16 +50,20 @@ TEST_F(varimax_test, WritesTheRotatedSolutionFiles) {
             "V5 -0.190445 0.164462 0.814845 \r\n"
             "V6 -0.325169 0.135243 0.749007 \r\n");
   EXPECT_EQ(dir.read("T.rpt"), "1 3 \r\nFactor1 Factor2 Factor3 \r\nr1 26.9644 24.5546 23.1329 \r\n");
-  EXPECT_EQ(dir.read("T.rcm"), "1 6 \r\nV1 V2 V3 V4 V5 V6 \r\nr1 80.0788 77.0902 74.5458 74.964 72.729 68.5037 \r\n");
+  EXPECT_EQ(dir.read("T.rcm"),
+            "1 6 \r\nV1 V2 V3 V4 V5 V6 \r\nr1 80.0788 77.0902 74.5458 74.964 72.729 68.5037 \r\n");
   // Grouped by the largest absolute loading; V1 (-0.83) stands before V2
   // (-0.86) because rows follow their signed loading; first rows marked.
   EXPECT_EQ(dir.read("T.rvs"),
             "6 3 \r\nFactor1 Factor2 Factor3 \r\n"
-            "\xD6" "1 -0.829855 0.133838 0.306946 \r\n"
+            "\xD6"
+            "1 -0.829855 0.133838 0.306946 \r\n"
             "V2 -0.856176 0.0810896 0.176888 \r\n"
-            "\xD6" "4 0.0190971 0.846122 0.182628 \r\n"
+            "\xD6"
+            "4 0.0190971 0.846122 0.182628 \r\n"
             "V3 -0.231944 0.829173 0.0642844 \r\n"
-            "\xD6" "5 -0.190445 0.164462 0.814845 \r\n"
+            "\xD6"
+            "5 -0.190445 0.164462 0.814845 \r\n"
             "V6 -0.325169 0.135243 0.749007 \r\n");
 }
 
@@ -102,10 +107,9 @@ matrix turned(matrix pattern, int p, int q, double angle) {
 }
 
 const std::vector<std::vector<double>> mixed_pattern = {
-    {0.71, 0.32, -0.21, 0.11}, {0.64, 0.41, 0.05, -0.3},  {0.55, -0.52, 0.33, 0.2},
-    {0.49, -0.6, 0.28, 0.05},  {0.62, 0.12, 0.6, -0.1},   {0.58, 0.2, -0.55, 0.25},
-    {0.66, -0.15, -0.4, -0.35}, {0.7, 0.33, 0.12, 0.41},  {0.45, -0.38, -0.2, 0.5},
-    {0.52, 0.44, 0.31, -0.2}};
+    {0.71, 0.32, -0.21, 0.11}, {0.64, 0.41, 0.05, -0.3}, {0.55, -0.52, 0.33, 0.2},   {0.49, -0.6, 0.28, 0.05},
+    {0.62, 0.12, 0.6, -0.1},   {0.58, 0.2, -0.55, 0.25}, {0.66, -0.15, -0.4, -0.35}, {0.7, 0.33, 0.12, 0.41},
+    {0.45, -0.38, -0.2, 0.5},  {0.52, 0.44, 0.31, -0.2}};
 
 TEST_F(varimax_test, NoFurtherRotationOfAPairBeyondTheThresholdImprovesTheCriterion) {
   write_pattern(mixed_pattern);
@@ -196,7 +200,8 @@ TEST_F(varimax_test, TheSweepCapWarnsAndFinishesTheStage) {
     cell.push_back(row);
   }
   for (auto& v : cell) {
-    v = {v[0] * 0.6 - v[1] * 0.8, v[0] * 0.8 + v[1] * 0.6, v[2] * 0.28 - v[3] * 0.96, v[2] * 0.96 + v[3] * 0.28};
+    v = {v[0] * 0.6 - v[1] * 0.8, v[0] * 0.8 + v[1] * 0.6, v[2] * 0.28 - v[3] * 0.96,
+         v[2] * 0.96 + v[3] * 0.28};
   }
   write_pattern(cell);
   ASSERT_EQ(run_stage([] { varimax_with_limit(5); }), 0);

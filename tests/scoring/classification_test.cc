@@ -21,7 +21,8 @@ class classification_test : public stage_fixture {
     std::vector<std::string> labels;
     for (std::size_t i = 0; i < rows.size(); ++i) labels.push_back(testing::numbered_label("P", i + 1));
     std::vector<std::string> factors;
-    for (std::size_t j = 0; j < rows[0].size(); ++j) factors.push_back(testing::numbered_label("Factor", j + 1));
+    for (std::size_t j = 0; j < rows[0].size(); ++j)
+      factors.push_back(testing::numbered_label("Factor", j + 1));
     write_result(extension, rows, labels, factors);
   }
 

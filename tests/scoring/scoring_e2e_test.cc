@@ -83,10 +83,9 @@ TEST_F(scoring_run_test, ComponentScoresAreStandardisedAndUncorrelated) {
   }
   // The first line of a score file has no blank after the factor count.
   EXPECT_EQ(dir.read("SKILLS.usc").substr(0, 6), "20 2\r\n");
-  std::size_t sections[] = {result.output.find("Unrotated Scoring Weights"),
-                            result.output.find("Rotated Scoring Weights"),
-                            result.output.find("Unrotated Factor Scores"),
-                            result.output.find("Rotated Factor Scores")};
+  std::size_t sections[] = {
+      result.output.find("Unrotated Scoring Weights"), result.output.find("Rotated Scoring Weights"),
+      result.output.find("Unrotated Factor Scores"), result.output.find("Rotated Factor Scores")};
   EXPECT_NE(sections[0], std::string::npos);
   for (int i = 1; i < 4; ++i) EXPECT_LT(sections[i - 1], sections[i]);
 }

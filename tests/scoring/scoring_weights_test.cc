@@ -19,7 +19,8 @@ using rows = std::vector<std::vector<double>>;
 const std::vector<std::string> variables = {"X1", "X2", "X3", "X4"};
 const std::vector<std::string> factors = {"Factor1", "Factor2"};
 
-const rows correlations = {{1.0, 0.5, 0.3, 0.2}, {0.5, 1.0, 0.4, 0.1}, {0.3, 0.4, 1.0, 0.6}, {0.2, 0.1, 0.6, 1.0}};
+const rows correlations = {
+    {1.0, 0.5, 0.3, 0.2}, {0.5, 1.0, 0.4, 0.1}, {0.3, 0.4, 1.0, 0.6}, {0.2, 0.1, 0.6, 1.0}};
 const rows loadings = {{0.7, 0.3}, {0.6, -0.4}, {0.5, 0.5}, {0.4, 0.6}};
 const rows rotated_loadings = {{0.75, 0.1}, {0.5, -0.55}, {0.3, 0.65}, {0.2, 0.7}};
 
@@ -125,7 +126,8 @@ TEST_F(weights_test, ComponentWeightColumnsHaveSumOfSquaresOneOverLambda) {
 TEST_F(weights_test, ImageFactoringPassesTheLoadingsThroughTheImageWeights) {
   write_solution();
   const std::vector<std::string> image_labels = {"M1", "M2", "M3", "M4"};
-  write_result("mod", {{0.9, 0.1, 0.0, 0.2}, {0.1, 0.8, 0.3, 0.0}, {0.0, 0.3, 0.7, 0.1}, {0.2, 0.0, 0.1, 0.6}},
+  write_result("mod",
+               {{0.9, 0.1, 0.0, 0.2}, {0.1, 0.8, 0.3, 0.0}, {0.0, 0.3, 0.7, 0.1}, {0.2, 0.0, 0.1, 0.6}},
                image_labels, variables);
   ASSERT_EQ(run_stage(weights_i), 0);
   matrix m = read_result("mod");

@@ -54,10 +54,12 @@ matrix stage_fixture::make_matrix(const std::vector<std::vector<double>>& rows,
   int ncols = rows.empty() ? static_cast<int>(column_labels.size()) : static_cast<int>(rows[0].size());
   matrix result(nrows, ncols);
   for (int i = 0; i < nrows; ++i) {
-    for (int j = 0; j < ncols; ++j) result.val(i, j) = rows[static_cast<std::size_t>(i)].at(static_cast<std::size_t>(j));
+    for (int j = 0; j < ncols; ++j)
+      result.val(i, j) = rows[static_cast<std::size_t>(i)].at(static_cast<std::size_t>(j));
   }
   for (std::size_t i = 0; i < row_labels.size(); ++i) result.setrowlab(static_cast<int>(i), row_labels[i]);
-  for (std::size_t j = 0; j < column_labels.size(); ++j) result.setcollab(static_cast<int>(j), column_labels[j]);
+  for (std::size_t j = 0; j < column_labels.size(); ++j)
+    result.setcollab(static_cast<int>(j), column_labels[j]);
   return result;
 }
 
@@ -67,6 +69,8 @@ void stage_fixture::write_result(const char* extension, const std::vector<std::v
   make_matrix(rows, row_labels, column_labels).write_file(result_file(extension));
 }
 
-matrix stage_fixture::read_result(const char* extension) const { return matrix::from_file(result_file(extension)); }
+matrix stage_fixture::read_result(const char* extension) const {
+  return matrix::from_file(result_file(extension));
+}
 
 }  // namespace tarvona::testing
