@@ -17,6 +17,7 @@
 //   that stay in cache.
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -155,12 +156,14 @@ class row_block {
     for (int g = 0; g < row_groups; ++g) pivot[g] = x[g];
   }
 
-  /// The same, applied only to the rows whose lane in `selected` is set.
-  void rotate_selected(int p, const column_rotation* first, const column_rotation* last, const lane_mask* selected) {
+  /// The same where each lane's row starts at its own place in the queue:
+  /// the rotation at queue index i goes to the lanes whose start is at most i.
+  void rotate_from(int p, const column_rotation* first, const column_rotation* last, std::int64_t first_index,
+                   const lane_mask* starts) {
     lanes8* pivot = column(p);
     lanes8 x[row_groups];
     for (int g = 0; g < row_groups; ++g) x[g] = pivot[g];
-    for (; first != last; ++first) {
+    for (std::int64_t i = first_index; first != last; ++first, ++i) {
       const double c = first->c;
       const double s = first->s;
       lanes8* other = column(first->q);
@@ -169,8 +172,9 @@ class row_block {
         const lanes8 u = other[g];
         const lanes8 rotated_x = c * t + s * u;
         const lanes8 rotated_u = -s * t + c * u;
-        x[g] = selected[g] ? rotated_x : t;
-        other[g] = selected[g] ? rotated_u : u;
+        const lane_mask due = starts[g] <= i;
+        x[g] = due ? rotated_x : t;
+        other[g] = due ? rotated_u : u;
       }
     }
     for (int g = 0; g < row_groups; ++g) pivot[g] = x[g];
@@ -285,37 +289,37 @@ class jacobi_sweeper {
       const std::size_t run_start = *run;
       const std::size_t run_end = run + 1 == run_begin_.end() ? end : *(run + 1);
       const int p = queue_[run_start].p;
+      // Where each row starts in this run: rows part way into it start at
+      // their own place, rows past it never start, spare places run along.
+      lane_mask starts[row_groups];
+      std::size_t earliest = run_end;
       std::size_t furthest = run_start;
-      for (int r = start; r < stop; ++r) {
-        if (applied(r) < run_end) furthest = std::max(furthest, applied(r));
-      }
-      // Rows part way into the run catch up to the furthest of them one
-      // rotation at a time, each rotation going to the rows already past it.
-      std::size_t earliest = furthest;
-      for (int r = start; r < stop; ++r) {
-        if (applied(r) < run_end) earliest = std::min(earliest, applied(r));
-      }
-      lane_mask selected[row_groups];
-      for (std::size_t i = earliest; i < furthest; ++i) {
-        for (int b = 0; b < block_rows; ++b) {
-          const int r = start + b;
-          selected[b / lane_count][b % lane_count] = r < stop && applied(r) <= i ? -1 : 0;
-        }
-        block_.rotate_selected(p, queue_.data() + i, queue_.data() + i + 1, selected);
-      }
       bool everyone = true;
       for (int b = 0; b < block_rows; ++b) {
         const int r = start + b;
-        const bool needs = r >= stop || applied(r) < run_end;
-        selected[b / lane_count][b % lane_count] = needs ? -1 : 0;
-        everyone = everyone && needs;
-        if (r < stop && needs) applied(r) = run_end;
+        std::int64_t lane_start = static_cast<std::int64_t>(run_start);
+        if (r < stop && applied(r) >= run_end) {
+          lane_start = INT64_MAX;
+          everyone = false;
+        } else if (r < stop) {
+          const std::size_t from = std::max(applied(r), run_start);
+          earliest = std::min(earliest, from);
+          furthest = std::max(furthest, from);
+          lane_start = static_cast<std::int64_t>(from);
+          applied(r) = run_end;
+        }
+        starts[b / lane_count][b % lane_count] = lane_start;
+      }
+      if (earliest == run_end) continue;
+      const column_rotation* queue = queue_.data();
+      if (earliest < furthest) {
+        block_.rotate_from(p, queue + earliest, queue + furthest, static_cast<std::int64_t>(earliest), starts);
       }
       if (furthest == run_end) continue;
       if (everyone) {
-        block_.rotate(p, queue_.data() + furthest, queue_.data() + run_end);
+        block_.rotate(p, queue + furthest, queue + run_end);
       } else {
-        block_.rotate_selected(p, queue_.data() + furthest, queue_.data() + run_end, selected);
+        block_.rotate_from(p, queue + furthest, queue + run_end, static_cast<std::int64_t>(furthest), starts);
       }
     }
     block_.store();

@@ -2,6 +2,7 @@
 // arrangement, worked on the columns: in the matrix's own layout it
 // decomposes the transposed matrix, exchanging columns. back_subst solves the
 // transposed system; inverse transposes the collected solutions back.
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
