@@ -23,8 +23,9 @@ const matrix& correlation(int p) {
   static std::map<int, matrix> cache;
   auto found = cache.find(p);
   if (found == cache.end()) {
-    found = cache.emplace(p, testing::factor_model_correlation(p, p + 200, 5, 2024u + static_cast<unsigned>(p)))
-                .first;
+    found =
+        cache.emplace(p, testing::factor_model_correlation(p, p + 200, 5, 2024u + static_cast<unsigned>(p)))
+            .first;
   }
   return found->second;
 }

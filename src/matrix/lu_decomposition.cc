@@ -23,7 +23,8 @@ bool acceptable_pivot(double pivot) { return std::fabs(pivot) > singular_thresho
 // vector can never index outside the matrix.
 int pivot_row(const matrix& index, int i, int n) {
   double stored = index.at(i, 0);
-  if (!(stored >= 0.0 && stored < static_cast<double>(n))) matrix_error("bad index vect passed to back_subst", "");
+  if (!(stored >= 0.0 && stored < static_cast<double>(n)))
+    matrix_error("bad index vect passed to back_subst", "");
   return static_cast<int>(stored);
 }
 

@@ -35,7 +35,8 @@ matrix matrix::operator+(const matrix& b) const {
 }
 
 matrix matrix::operator-(const matrix& b) const {
-  if (nrows_ != b.nrows_ || ncols_ != b.ncols_) matrix_error("must have equal dimensions for subtraction", "");
+  if (nrows_ != b.nrows_ || ncols_ != b.ncols_)
+    matrix_error("must have equal dimensions for subtraction", "");
   return elementwise(*this, [&b](double x, int j, int i) { return x - b.at(i, j); });
 }
 

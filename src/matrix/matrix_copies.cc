@@ -74,14 +74,16 @@ void matrix::copy_column(const matrix& src, int src_col, int dest_col) {
 }
 
 void matrix::swap_columns(int c1, int c2) {
-  if (c1 < 0 || c1 >= ncols_ || c2 < 0 || c2 >= ncols_) matrix_error("call to setcollab with illegal index", "");
+  if (c1 < 0 || c1 >= ncols_ || c2 < 0 || c2 >= ncols_)
+    matrix_error("call to setcollab with illegal index", "");
   if (c1 == c2) return;
   for (int i = 0; i < nrows_; ++i) std::swap(at(i, c1), at(i, c2));
   std::swap(collab_[static_cast<std::size_t>(c1)], collab_[static_cast<std::size_t>(c2)]);
 }
 
 void matrix::swap_rows(int r1, int r2) {
-  if (r1 < 0 || r1 >= nrows_ || r2 < 0 || r2 >= nrows_) matrix_error("call to setrowlab with illegal index", "");
+  if (r1 < 0 || r1 >= nrows_ || r2 < 0 || r2 >= nrows_)
+    matrix_error("call to setrowlab with illegal index", "");
   if (r1 == r2) return;
   double* first = row(r1);
   double* second = row(r2);

@@ -57,11 +57,13 @@ matrix factor_model_correlation(int p, int observations, int factors, std::uint6
   }
   std::vector<double> mean(static_cast<std::size_t>(p), 0.0);
   for (int r = 0; r < observations; ++r) {
-    for (int i = 0; i < p; ++i) mean[static_cast<std::size_t>(i)] += data[static_cast<std::size_t>(r * p + i)];
+    for (int i = 0; i < p; ++i)
+      mean[static_cast<std::size_t>(i)] += data[static_cast<std::size_t>(r * p + i)];
   }
   for (double& m : mean) m /= observations;
   for (int r = 0; r < observations; ++r) {
-    for (int i = 0; i < p; ++i) data[static_cast<std::size_t>(r * p + i)] -= mean[static_cast<std::size_t>(i)];
+    for (int i = 0; i < p; ++i)
+      data[static_cast<std::size_t>(r * p + i)] -= mean[static_cast<std::size_t>(i)];
   }
   matrix result(p, p);
   // Sums of cross products, accumulated row by row over the upper triangle.

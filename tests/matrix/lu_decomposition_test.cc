@@ -66,15 +66,30 @@ TEST(InverseTest, ChecksAndTheirOrder) {
   } cases[] = {
       {"tiny 1 x 1", [] { (void)make_matrix({{1e-16}}).inverse(); }, "SINGULAR MATRIX"},
       {"pivot at the threshold", [] { (void)make_matrix({{1e-15}}).inverse(); }, "SINGULAR MATRIX"},
-      {"dependent rows", [] { (void)make_matrix({{1, 2}, {2, 4}}).inverse(); }, "SINGULAR MATRIX"},
-      {"a column of zeros, before any pivot", [] { (void)make_matrix({{1, 0}, {2, 0}}).inverse(); },
+      {"dependent rows",
+       [] {
+         (void)make_matrix({{1, 2}, {2, 4}}).inverse();
+       },
+       "SINGULAR MATRIX"},
+      {"a column of zeros, before any pivot",
+       [] {
+         (void)make_matrix({{1, 0}, {2, 0}}).inverse();
+       },
        "SINGULAR MATRIX IN SCALE"},
-      {"a NaN pivot", [nan] { (void)make_matrix({{nan, 1}, {1, 1}}).inverse(); }, "SINGULAR MATRIX"},
+      {"a NaN pivot",
+       [nan] {
+         (void)make_matrix({{nan, 1}, {1, 1}}).inverse();
+       },
+       "SINGULAR MATRIX"},
       {"not square", [] { (void)matrix(2, 3).inverse(); }, "MATRIX MUST BE SQUARE FOR INVERSE()"},
       {"0 x 0", [] { (void)matrix(0, 0).inverse(); }, "BAD MATRIX SIZE FOR SCALE()"},
       {"determinant, not square", [] { (void)matrix(3, 2).determinant(); },
        "MATRIX MUST BE SQUARE FOR DETERMINANT()"},
-      {"determinant, singular", [] { (void)make_matrix({{1, 2}, {2, 4}}).determinant(); }, "SINGULAR MATRIX"},
+      {"determinant, singular",
+       [] {
+         (void)make_matrix({{1, 2}, {2, 4}}).determinant();
+       },
+       "SINGULAR MATRIX"},
       {"scale, empty", [] { (void)matrix(0, 3).scale(); }, "BAD MATRIX SIZE FOR SCALE()"},
       {"scale, not square", [] { (void)matrix(2, 3, 1.0).scale(); }, "MATRIX MUST BE SQUARE FOR SCALE()"},
       {"lu_decomp, not square",

@@ -219,8 +219,10 @@ TEST(ArithmeticTest, DimensionChecks) {
     const char* message;
   } cases[] = {
       {"sum", [&] { (void)(two_by_three + three_by_two); }, "MUST HAVE EQUAL DIMENSIONS FOR ADDITION"},
-      {"difference", [&] { (void)(two_by_three - three_by_two); }, "MUST HAVE EQUAL DIMENSIONS FOR SUBTRACTION"},
-      {"product", [&] { (void)(two_by_three * two_by_three); }, "MATRICES NOT CONFORMABLE FOR MULTIPLICATION"},
+      {"difference", [&] { (void)(two_by_three - three_by_two); },
+       "MUST HAVE EQUAL DIMENSIONS FOR SUBTRACTION"},
+      {"product", [&] { (void)(two_by_three * two_by_three); },
+       "MATRICES NOT CONFORMABLE FOR MULTIPLICATION"},
   };
   for (const failing_case& c : cases) {
     SCOPED_TRACE(c.name);

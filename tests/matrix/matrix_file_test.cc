@@ -53,7 +53,9 @@ TEST(MatrixFileTest, OnlyTheTokenOrderMatters) {
       {"CR LF line ends", "2 2\r\nx y\r\na 1 0.5\r\nb 15 7\r\n"},
       {"tabs, vertical tabs and form feeds", "2\t2\vx\fy a 1 0.5 b 15 7\t"},
       {"a lone CR joins its neighbours", "2 2\nx y\na 1 0.5\nb 1\r5 7\n"},
-      {"Ctrl-Z ends the file", "2 2\nx y\na 1 0.5\nb 15 7 \x1a" "99 garbage"},
+      {"Ctrl-Z ends the file",
+       "2 2\nx y\na 1 0.5\nb 15 7 \x1a"
+       "99 garbage"},
       {"surplus tokens are ignored", "2 2\nx y\na 1 0.5\nb 15 7\nc 8 9\n"},
       {"a value with letters after it", "2 2\nx y\na 1 0.5\nb 15 7kg\n"},
   };

@@ -103,7 +103,8 @@ TEST(MatrixObjectTest, ImpossibleSizesEndTheRunCleanly) {
   EXPECT_EQ(output_of_ended_run([] { matrix m(-1, 3); }), matrix_error_line("BAD MATRIX SIZE"));
   const std::size_t saved = matrix_memory_limit();
   set_matrix_memory_limit(1 << 20);
-  EXPECT_EQ(output_of_ended_run([] { matrix m(1000, 1000); }), matrix_error_line("NOT ENOUGH MEMORY FOR MATRIX"));
+  EXPECT_EQ(output_of_ended_run([] { matrix m(1000, 1000); }),
+            matrix_error_line("NOT ENOUGH MEMORY FOR MATRIX"));
   set_matrix_memory_limit(saved);
 }
 

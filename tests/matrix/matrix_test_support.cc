@@ -79,7 +79,8 @@ namespace {
       // operand order the compiler picks; every NaN counts as the same value.
       if (std::isnan(x) && std::isnan(y)) continue;
       if (std::memcmp(&x, &y, sizeof x) != 0) {
-        return ::testing::AssertionFailure() << "entry (" << i << ", " << j << ") is " << y << ", expected " << x;
+        return ::testing::AssertionFailure()
+               << "entry (" << i << ", " << j << ") is " << y << ", expected " << x;
       }
     }
   }
