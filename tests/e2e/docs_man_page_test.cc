@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
-#include <regex>
 #include <set>
 #include <string>
 
@@ -36,12 +35,29 @@ command_result run_shell(const std::string& command) {
 // The man page's text with the escapes it uses turned back into characters,
 // so that messages can be looked up as the program prints them.
 std::string man_page_text() {
-  std::string source = read_file(source_path("docs/tarvona.1"));
-  source = std::regex_replace(source, std::regex(R"(\\f[BIRP])"), "");
-  source = std::regex_replace(source, std::regex(R"(\\&)"), "");
-  source = std::regex_replace(source, std::regex(R"(\\-)"), "-");
-  source = std::regex_replace(source, std::regex(R"(\\e)"), "\\");
-  return source;
+  const std::string source = read_file(source_path("docs/tarvona.1"));
+  std::string text;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i] != '\\' || i + 1 == source.size()) {
+      text += source[i];
+      continue;
+    }
+    char next = source[i + 1];
+    if (next == 'f' && i + 2 < source.size()) {
+      i += 2;  // a font change: \fB, \fI, \fR, \fP
+    } else if (next == '&') {
+      ++i;
+    } else if (next == '-') {
+      text += '-';
+      ++i;
+    } else if (next == 'e') {
+      text += '\\';
+      ++i;
+    } else {
+      text += source[i];
+    }
+  }
+  return text;
 }
 
 std::string all_sources() {
@@ -52,13 +68,43 @@ std::string all_sources() {
   return text;
 }
 
+// The string literals of C++ code, escapes left as written; comments and
+// character literals are skipped.
 std::vector<std::string> string_literals(const std::string& code) {
   std::vector<std::string> literals;
-  static const std::regex literal(R"re("((?:[^"\\\n]|\\.)*)")re");
-  for (std::sregex_iterator it(code.begin(), code.end(), literal), end; it != end; ++it) {
-    literals.push_back((*it)[1]);
+  std::size_t i = 0;
+  auto skip_quoted = [&](char quote) {
+    std::size_t start = ++i;
+    while (i < code.size() && code[i] != quote) i += code[i] == '\\' ? 2 : 1;
+    std::string body = code.substr(start, std::min(i, code.size()) - start);
+    ++i;
+    return body;
+  };
+  while (i < code.size()) {
+    if (code.compare(i, 2, "//") == 0) {
+      i = code.find('\n', i);
+      if (i == std::string::npos) break;
+    } else if (code.compare(i, 2, "/*") == 0) {
+      i = code.find("*/", i);
+      if (i == std::string::npos) break;
+      i += 2;
+    } else if (code[i] == '\'') {
+      skip_quoted('\'');
+    } else if (code[i] == '"') {
+      literals.push_back(skip_quoted('"'));
+    } else {
+      ++i;
+    }
   }
   return literals;
+}
+
+bool is_extension(const std::string& text) {
+  if (text.size() != 3) return false;
+  for (char c : text) {
+    if (c < 'a' || c > 'z') return false;
+  }
+  return true;
 }
 
 // The argument text of every call of `function` in the code.
@@ -139,9 +185,13 @@ TEST(DocsManPageTest, ListsEveryResultFile) {
   const std::string code = all_sources();
   const std::string page = man_page_text();
   std::set<std::string> extensions;
-  static const std::regex named(R"re(result_file\("([a-z]{3})"\)|"\.([a-z]{3})")re");
-  for (std::sregex_iterator it(code.begin(), code.end(), named), end; it != end; ++it) {
-    extensions.insert((*it)[1].matched ? (*it)[1].str() : (*it)[2].str());
+  for (const std::string& literal : string_literals(code)) {
+    if (!literal.empty() && literal[0] == '.' && is_extension(literal.substr(1))) extensions.insert(literal.substr(1));
+  }
+  for (const std::string& arguments : call_arguments(code, "result_file")) {
+    for (const std::string& literal : string_literals(arguments)) {
+      if (is_extension(literal)) extensions.insert(literal);
+    }
   }
   ASSERT_GT(extensions.size(), 20u);
   for (const std::string& extension : extensions) {
@@ -158,20 +208,30 @@ TEST(DocsManPageTest, ListsEveryOptionAndReportLetter) {
   ASSERT_NE(std::string::npos, options);
   ASSERT_NE(std::string::npos, letters);
   ASSERT_LT(options, letters);
-  static const std::regex letter_case(R"(case '([A-Z])':)");
   auto letters_between = [&](std::size_t from, std::size_t to) {
     std::set<char> found;
-    std::string part = code.substr(from, to - from);
-    for (std::sregex_iterator it(part.begin(), part.end(), letter_case), end; it != end; ++it) found.insert((*it)[1].str()[0]);
+    const std::string label = "case '";
+    for (std::size_t at = code.find(label, from); at < to; at = code.find(label, at + 1)) {
+      char letter = code[at + label.size()];
+      if (letter >= 'A' && letter <= 'Z' && code.compare(at + label.size() + 1, 2, "':") == 0) found.insert(letter);
+    }
     return found;
   };
   std::set<char> option_letters = letters_between(options, letters);
   std::set<char> report_letters = letters_between(letters, code.find("void parse_print_letters", letters));
   EXPECT_EQ(14u, option_letters.size());
   EXPECT_EQ(10u, report_letters.size());
+  // An option's entry begins ".B -X", ".BI -X" or ".BR -X".
   for (char letter : option_letters) {
-    std::regex entry(std::string(R"(\n\.B[IR]? -)") + letter + "[ \n]");
-    EXPECT_TRUE(std::regex_search(page, entry)) << "option -" << letter;
+    bool found = false;
+    for (const char* macro : {"\n.B -", "\n.BI -", "\n.BR -"}) {
+      std::string entry = macro + std::string(1, letter);
+      for (std::size_t at = page.find(entry); at != std::string::npos && !found; at = page.find(entry, at + 1)) {
+        char after = at + entry.size() < page.size() ? page[at + entry.size()] : '\n';
+        found = after == ' ' || after == '\n';
+      }
+    }
+    EXPECT_TRUE(found) << "option -" << letter;
   }
   std::size_t letter_list = page.find("Report letters");
   ASSERT_NE(std::string::npos, letter_list);
