@@ -93,6 +93,24 @@ class jacobi_sweeper {
     applied(r) = queue_.size();
   }
 
+  // Brings the rows [r0, r1), at most eight that have all received the same
+  // rotations, up to the end of the queue with their chains interleaved.
+  void catch_up_eight(int r0, int r1) {
+    const std::size_t from = applied(r0);
+    const std::size_t to = queue_.size();
+    if (from == to) return;
+    double* rows[lane_count];
+    for (int b = 0; b < lane_count; ++b) rows[b] = r0 + b < r1 ? row(r0 + b) : spare_row_.data();
+    for (std::size_t i = from; i < to;) {
+      const int p = queue_[i].p;
+      std::size_t stop = i;
+      while (stop < to && queue_[stop].p == p) ++stop;
+      rotate_eight_rows_columns(rows, p, queue_.data() + i, queue_.data() + stop);
+      i = stop;
+    }
+    for (int r = r0; r < r1; ++r) applied(r) = to;
+  }
+
   // Brings the rows [r0, r1) up to the end of the queue, block by block.
   void catch_up_rows(int r0, int r1) {
     for (int start = r0; start < r1; start += block_rows)
@@ -160,8 +178,15 @@ class jacobi_sweeper {
     double* row_p = row(p);
     bool run_open = false;
     for (int q = p + 1; q < n_; ++q) {
-      // Rows are brought forward a block at a time as the loop reaches them.
-      if ((q - p - 1) % block_rows == 0) catch_up_rows(q, std::min(n_, q + block_rows));
+      // Rows are brought forward a block at a time as the loop reaches them,
+      // and within a block eight at a time, so that each row has only a few
+      // rotations of its own to catch up on at its turn.
+      const int offset = q - p - 1;
+      if (offset % block_rows == 0) {
+        catch_up_rows(q, std::min(n_, q + block_rows));
+      } else if (offset % lane_count == 0) {
+        catch_up_eight(q, std::min(n_, q + lane_count));
+      }
       catch_up(q);
       double* row_q = row(q);
       const double off = (row_p[q] + row_q[p]) * 0.5;

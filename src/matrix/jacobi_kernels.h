@@ -75,6 +75,26 @@ inline void rotate_row_columns(double* row, int p, const column_rotation* first,
   row[p] = x;
 }
 
+// The same for eight rows at once: their chains are independent, so working
+// them side by side hides the latency of each one.
+inline void rotate_eight_rows_columns(double* const* rows, int p, const column_rotation* first,
+                                      const column_rotation* last) {
+  double x[lane_count];
+  for (int b = 0; b < lane_count; ++b) x[b] = rows[b][p];
+  for (; first != last; ++first) {
+    const double c = first->c;
+    const double s = first->s;
+    const int q = first->q;
+    for (int b = 0; b < lane_count; ++b) {
+      const double t = x[b];
+      const double u = rows[b][q];
+      x[b] = c * t + s * u;
+      rows[b][q] = -s * t + c * u;
+    }
+  }
+  for (int b = 0; b < lane_count; ++b) rows[b][p] = x[b];
+}
+
 // A block of block_rows rows of A held transposed: for every column k from
 // `first_column` on, the block's entries of column k form row_groups lanes8
 // values, so that a rotation of two columns runs across the rows in vector
