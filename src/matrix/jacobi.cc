@@ -4,17 +4,19 @@
 // The rotation arithmetic is kept element by element as the plain method
 // does it, and every element receives its updates in the same order, so the
 // results are the same bits as the plain loops (tests/matrix keeps those as
-// the reference). Only the memory layout and the moment each update is
-// applied differ:
+// the reference and compares them). Only the memory layout and the moment
+// each update is applied differ:
 // - The column rotations of A are queued. Row r of A is read in a sweep only
 //   while r >= p (as row p, and as row q when the pair (p, q) is tested and
 //   rotated), so a row receives its queued rotations, in queue order, just
 //   before it is read, and the rows that are no longer read catch up at the
-//   end of the sweep. Rotations are applied to blocks of rows at once, which
-//   turns the column-wise walk of the plain method into contiguous work.
-// - V is never read during the decomposition: its rotations are applied at
-//   the end of the sweep, V kept transposed and worked in stripes of columns
-//   that stay in cache.
+//   end of the sweep. Rotations are applied to blocks of rows held
+//   transposed, which turns the column-wise walk of the plain method into
+//   vector work across rows.
+// - The row step of a pair covers only columns from p on. Left of column p
+//   no column rotation of this sweep reaches row q any more and no test reads
+//   it, so that part, and all of V (never read, kept transposed), is rotated
+//   at the end of the sweep in stripes of columns that stay in cache.
 #include <algorithm>
 #include <climits>
 #include <cmath>
