@@ -288,6 +288,8 @@ std::size_t jacobi_queue_limit() { return queue_limit; }
 void set_jacobi_queue_limit(std::size_t rotations) { queue_limit = rotations; }
 
 matrix matrix::jacobi() {
+  // Callers pass square matrices; anything else would read past the storage.
+  if (nrows_ != ncols_) matrix_error("matrix must be square for jacobi()", "");
   const int n = nrows_;
   matrix v = identity("I", n);
   if (n < 2) return v;

@@ -76,6 +76,12 @@ TEST(JacobiTest, DecompositionRebuildsTheInput) {
   }
 }
 
+TEST(JacobiTest, RefusesANonSquareMatrix) {
+  matrix a(2, 3);
+  EXPECT_EQ(testing::output_of_ended_run([&] { (void)a.jacobi(); }),
+            testing::matrix_error_line("MATRIX MUST BE SQUARE FOR JACOBI()"));
+}
+
 TEST(JacobiTest, EndsOnValuesThatAreNotNumbers) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
