@@ -132,7 +132,8 @@ bool is_title(const std::string& line) {
 
 // A section begins with the empty line before its title and, when the title
 // opens a page, with that page's header.
-std::size_t section_start(const std::string& text, const std::vector<std::size_t>& starts, std::size_t title) {
+std::size_t section_start(const std::string& text, const std::vector<std::size_t>& starts,
+                          std::size_t title) {
   std::size_t first = title;
   if (first > 0 && line_at(text, starts, first - 1).empty()) --first;
   if (first >= 2 && line_at(text, starts, first - 1) == std::string(78, '-') &&
@@ -178,7 +179,9 @@ std::string roff_line(const std::string& line) {
 
 }  // namespace
 
-std::string source_path(const std::string& relative) { return std::string(TARVONA_SOURCE_DIR) + "/" + relative; }
+std::string source_path(const std::string& relative) {
+  return std::string(TARVONA_SOURCE_DIR) + "/" + relative;
+}
 
 std::vector<example_block> find_example_blocks(const std::string& document, doc_format format) {
   const marker_syntax syntax = syntax_of(format);
@@ -297,7 +300,8 @@ std::string regenerate_document(const std::string& document, doc_format format, 
   for (const example_block& block : find_example_blocks(document, format)) {
     const example_run& run = runs.get(block.run);
     if (run.exit_code != block.exit_code) {
-      fail(block.marker, "the run ended with exit code " + std::to_string(run.exit_code) + ":\n" + run.transcript);
+      fail(block.marker,
+           "the run ended with exit code " + std::to_string(run.exit_code) + ":\n" + run.transcript);
     }
     excerpt part = select_part(run, block.show);
     out += document.substr(copied, block.begin - copied);

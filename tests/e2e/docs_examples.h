@@ -30,9 +30,9 @@ enum class doc_format { markdown, roff };
 
 /// One example block of a document.
 struct example_block {
-  std::string marker;     ///< the opening marker line, for messages
-  std::string run;        ///< arguments of the run, blank-separated
-  int exit_code = 0;      ///< the exit code the run must end with
+  std::string marker;  ///< the opening marker line, for messages
+  std::string run;     ///< arguments of the run, blank-separated
+  int exit_code = 0;   ///< the exit code the run must end with
   std::string show = "all";
   int first_lines = 0;    ///< 0: no cut at the start
   int last_lines = 0;     ///< 0: no cut at the end

@@ -2,14 +2,14 @@
 // output: each block is run again and must be what the document shows, with
 // only the clock masked. To rewrite the blocks after a change of the output:
 //   TARVONA_UPDATE_DOCS=1 build/tarvona_e2e_tests --gtest_filter='DocsExamples*'
+#include "e2e/docs_examples.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <stdexcept>
-
-#include "e2e/docs_examples.h"
 
 namespace tarvona::testing {
 namespace {
@@ -58,9 +58,13 @@ void check_document(const std::string& relative, doc_format format) {
   }
 }
 
-TEST(DocsExamplesTest, GuideShowsWhatTheProgramPrints) { check_document("docs/guide.md", doc_format::markdown); }
+TEST(DocsExamplesTest, GuideShowsWhatTheProgramPrints) {
+  check_document("docs/guide.md", doc_format::markdown);
+}
 
-TEST(DocsExamplesTest, ManPageShowsWhatTheProgramPrints) { check_document("docs/tarvona.1", doc_format::roff); }
+TEST(DocsExamplesTest, ManPageShowsWhatTheProgramPrints) {
+  check_document("docs/tarvona.1", doc_format::roff);
+}
 
 // The worked example is shown in full: its head and its report sections,
 // read one after the other, are the whole transcript.
@@ -91,7 +95,8 @@ TEST(DocsExamplesTest, GuideShowsTheWholeWorkedExample) {
 TEST(DocsExamplesTest, SectionsStartWithTheirPageHeader) {
   example_run run;
   const std::string header = "\fTitle" + std::string(10, ' ') + "Page  2\n" + std::string(78, '-') + "\n";
-  run.transcript = "Analysis Log\nElapsed time N.00 seconds\n" + header + "\nVariable Means\n\n  1.00000 \n\nCorrelation Matrix\n\n x\n\f";
+  run.transcript = "Analysis Log\nElapsed time N.00 seconds\n" + header +
+                   "\nVariable Means\n\n  1.00000 \n\nCorrelation Matrix\n\n x\n\f";
   excerpt means = select_part(run, "section:Variable Means");
   EXPECT_EQ(header + "\nVariable Means\n\n  1.00000 \n", means.text);
   excerpt correlations = select_part(run, "section:Correlation Matrix");

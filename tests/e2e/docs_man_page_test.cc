@@ -27,7 +27,8 @@ command_result run_shell(const std::string& command) {
   if (!pipe) return result;
   std::array<char, 4096> buffer;
   std::size_t got = 0;
-  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0) result.output.append(buffer.data(), got);
+  while ((got = std::fread(buffer.data(), 1, buffer.size(), pipe.get())) > 0)
+    result.output.append(buffer.data(), got);
   result.status = pclose(pipe.release());
   return result;
 }
@@ -110,7 +111,8 @@ bool is_extension(const std::string& text) {
 // The argument text of every call of `function` in the code.
 std::vector<std::string> call_arguments(const std::string& code, const std::string& function) {
   std::vector<std::string> calls;
-  for (std::size_t at = code.find(function + "("); at != std::string::npos; at = code.find(function + "(", at + 1)) {
+  for (std::size_t at = code.find(function + "("); at != std::string::npos;
+       at = code.find(function + "(", at + 1)) {
     std::size_t open = at + function.size();
     int depth = 0;
     bool quoted = false;
@@ -118,8 +120,10 @@ std::vector<std::string> call_arguments(const std::string& code, const std::stri
     for (; i < code.size(); ++i) {
       char c = code[i];
       if (quoted) {
-        if (c == '\\') ++i;
-        else if (c == '"') quoted = false;
+        if (c == '\\')
+          ++i;
+        else if (c == '"')
+          quoted = false;
       } else if (c == '"') {
         quoted = true;
       } else if (c == '(') {
@@ -150,8 +154,8 @@ TEST(DocsManPageTest, RendersWithoutWarnings) {
 
 TEST(DocsManPageTest, HasTheUsualSections) {
   const std::string page = man_page_text();
-  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "DIAGNOSTICS",
-                              "EXAMPLES", "SEE ALSO"}) {
+  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS",
+                              "DIAGNOSTICS", "EXAMPLES", "SEE ALSO"}) {
     EXPECT_NE(std::string::npos, page.find("\n.SH " + std::string(section) + "\n")) << section;
   }
 }
@@ -162,11 +166,12 @@ TEST(DocsManPageTest, ListsEveryMessage) {
   const std::string code = all_sources();
   const std::string page = man_page_text();
   std::set<std::string> printed;
-  const std::vector<std::string> stage_prefixes = {"Initialization:", "Correlation:", "Extract:",
-                                                   "Score:",          "score:",       "Print results:"};
+  const std::vector<std::string> stage_prefixes = {
+      "Initialization:", "Correlation:", "Extract:", "Score:", "score:", "Print results:"};
   for (const std::string& literal : string_literals(code)) {
     if (starts_with_any(literal, stage_prefixes)) printed.insert(to_upper(literal));
-    if (starts_with_any(literal, {"Warning", "tarvona: "})) printed.insert(literal.substr(0, literal.find('\\')));
+    if (starts_with_any(literal, {"Warning", "tarvona: "}))
+      printed.insert(literal.substr(0, literal.find('\\')));
   }
   for (const char* exit_call : {"matrix_error", "copy_labels"}) {
     for (const std::string& arguments : call_arguments(code, exit_call)) {
@@ -186,7 +191,8 @@ TEST(DocsManPageTest, ListsEveryResultFile) {
   const std::string page = man_page_text();
   std::set<std::string> extensions;
   for (const std::string& literal : string_literals(code)) {
-    if (!literal.empty() && literal[0] == '.' && is_extension(literal.substr(1))) extensions.insert(literal.substr(1));
+    if (!literal.empty() && literal[0] == '.' && is_extension(literal.substr(1)))
+      extensions.insert(literal.substr(1));
   }
   for (const std::string& arguments : call_arguments(code, "result_file")) {
     for (const std::string& literal : string_literals(arguments)) {
@@ -213,7 +219,8 @@ TEST(DocsManPageTest, ListsEveryOptionAndReportLetter) {
     const std::string label = "case '";
     for (std::size_t at = code.find(label, from); at < to; at = code.find(label, at + 1)) {
       char letter = code[at + label.size()];
-      if (letter >= 'A' && letter <= 'Z' && code.compare(at + label.size() + 1, 2, "':") == 0) found.insert(letter);
+      if (letter >= 'A' && letter <= 'Z' && code.compare(at + label.size() + 1, 2, "':") == 0)
+        found.insert(letter);
     }
     return found;
   };
@@ -226,7 +233,8 @@ TEST(DocsManPageTest, ListsEveryOptionAndReportLetter) {
     bool found = false;
     for (const char* macro : {"\n.B -", "\n.BI -", "\n.BR -"}) {
       std::string entry = macro + std::string(1, letter);
-      for (std::size_t at = page.find(entry); at != std::string::npos && !found; at = page.find(entry, at + 1)) {
+      for (std::size_t at = page.find(entry); at != std::string::npos && !found;
+           at = page.find(entry, at + 1)) {
         char after = at + entry.size() < page.size() ? page[at + entry.size()] : '\n';
         found = after == ' ' || after == '\n';
       }
