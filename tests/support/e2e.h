@@ -32,6 +32,7 @@ struct run_result {
   int exit_code = -1;
   std::string output;  ///< everything written to standard output
   std::string errors;  ///< everything written to standard error
+  long peak_memory_kb = 0;  ///< the run's largest resident set, in KiB
 };
 
 /// Runs the tarvona binary in `dir` with these arguments (program name not included).
