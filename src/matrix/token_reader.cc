@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <sys/stat.h>
 
 namespace tarvona {
@@ -13,7 +14,7 @@ static_assert(buffer_size >= 2 * token_reader::max_token_size);
 
 token_reader::token_reader(const std::string& file_name) : file_(std::fopen(file_name.c_str(), "rb")) {
   if (!file_) return;
-  buffer_.reset(new char[buffer_size]);
+  buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
   struct stat info;
   if (fstat(fileno(file_.get()), &info) == 0 && S_ISREG(info.st_mode)) file_size_ = info.st_size;
 }
