@@ -20,7 +20,9 @@ const std::string sound_data =
     "OBS1 3 4 2 5 \r\nOBS2 5 5 4 3 \r\nOBS3 2 3 3 4 \r\nOBS4 4 5 1 2 \r\n"
     "OBS5 1 2 2 5 \r\nOBS6 5 4 5 1 \r\nOBS7 3 2 4 3 \r\nOBS8 4 3 3 4 \r\n";
 
-std::string with_header(const std::string& header) { return header + sound_data.substr(sound_data.find(" \r\n")); }
+std::string with_header(const std::string& header) {
+  return header + sound_data.substr(sound_data.find(" \r\n"));
+}
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size())) {
@@ -63,35 +65,68 @@ const std::vector<refused_case>& refused_cases() {
       "OBS5 1 2 2 1 \r\nOBS6 5 4 5 5 \r\nOBS7 3 2 4 3 \r\nOBS8 4 3 3 4 \r\n";
   static const std::vector<refused_case> cases = {
       {"TruncatedInsideARow", sound_data.substr(0, 60), {"s"}, note_line("8", "4") + bad_data_lines},
-      {"LastValueRunsIntoTheEnd", sound_data.substr(0, sound_data.size() - 3), {"s"},
+      {"LastValueRunsIntoTheEnd",
+       sound_data.substr(0, sound_data.size() - 3),
+       {"s"},
        note_line("8", "4") + bad_data_lines},
       {"HeaderAnnouncesMoreRows", with_header("9 4"), {"s"}, note_line("9", "4") + bad_data_lines},
       {"HeaderAnnouncesMoreColumns", with_header("8 5"), {"s"}, note_line("8", "5") + bad_data_lines},
-      {"NegativeRowCount", with_header("-8 4"), {"s"}, fatal_lines("INITIALIZATION: TOO FEW OBSERVATIONS", "")},
-      {"NegativeColumnCount", with_header("8 -4"), {"s"}, fatal_lines("INITIALIZATION: TOO FEW VARIABLES", "")},
+      {"NegativeRowCount",
+       with_header("-8 4"),
+       {"s"},
+       fatal_lines("INITIALIZATION: TOO FEW OBSERVATIONS", "")},
+      {"NegativeColumnCount",
+       with_header("8 -4"),
+       {"s"},
+       fatal_lines("INITIALIZATION: TOO FEW VARIABLES", "")},
       {"NegativeRowCountQType", with_header("-8 4"), {"s", "-Q"}, "Matrix: ERROR IN MATRIX FILE S.DAT\n"},
       // Absurd counts in a small file are refused as a damaged file, before
       // anything is allocated for them.
-      {"AbsurdCounts", with_header("2000000000 2000000000"), {"s"},
+      {"AbsurdCounts",
+       with_header("2000000000 2000000000"),
+       {"s"},
        note_line("2000000000", "2000000000") + bad_data_lines},
-      {"AbsurdCountsQType", with_header("2000000000 2000000000"), {"s", "-Q"}, "Matrix: ERROR IN MATRIX FILE S.DAT\n"},
-      {"CountProductBeyond32Bits", with_header("65536 65536"), {"s"}, note_line("65536", "65536") + bad_data_lines},
-      {"CountsBeyond32BitsSaturate", with_header("3 99999999999999"), {"s"},
+      {"AbsurdCountsQType",
+       with_header("2000000000 2000000000"),
+       {"s", "-Q"},
+       "Matrix: ERROR IN MATRIX FILE S.DAT\n"},
+      {"CountProductBeyond32Bits",
+       with_header("65536 65536"),
+       {"s"},
+       note_line("65536", "65536") + bad_data_lines},
+      {"CountsBeyond32BitsSaturate",
+       with_header("3 99999999999999"),
+       {"s"},
        note_line("3", "2147483647") + bad_data_lines},
-      {"TenMegabyteHeaderToken", with_header(std::string(ten_megabytes, '9') + " 4"), {"s"},
+      {"TenMegabyteHeaderToken",
+       with_header(std::string(ten_megabytes, '9') + " 4"),
+       {"s"},
        note_line("2147483647", "4") + bad_data_lines},
       // A value too large for a double overflows the moments.
-      {"TenMegabyteValue", replaced(sound_data, "OBS4 4", "OBS4 " + std::string(ten_megabytes, '9')), {"s"},
+      {"TenMegabyteValue",
+       replaced(sound_data, "OBS4 4", "OBS4 " + std::string(ten_megabytes, '9')),
+       {"s"},
        note_line("8", "4") + bad_data_lines},
-      {"OnlyNulBytes", std::string(100, '\0'), {"s"}, fatal_lines("INITIALIZATION: ERROR RAW DATA FILE", "S.DAT")},
+      {"OnlyNulBytes",
+       std::string(100, '\0'),
+       {"s"},
+       fatal_lines("INITIALIZATION: ERROR RAW DATA FILE", "S.DAT")},
       // NUL is no separator: the header's second token is a whole line of labels.
-      {"NulBytesInsteadOfBlanks", replaced(sound_data, " ", std::string(1, '\0')), {"s"},
+      {"NulBytesInsteadOfBlanks",
+       replaced(sound_data, " ", std::string(1, '\0')),
+       {"s"},
        fatal_lines("INITIALIZATION: TOO FEW VARIABLES", "")},
-      {"ConstantVariable", constant_b, {"s"},
+      {"ConstantVariable",
+       constant_b,
+       {"s"},
        note_line("8", "4") + fatal_lines("CORRELATION: A VARIABLE HAS A VARIANCE OF 0, VARIABLE ", "B")},
-      {"IdenticalVariablesImage", copied_a, {"s", "-TI"},
+      {"IdenticalVariablesImage",
+       copied_a,
+       {"s", "-TI"},
        note_line("8", "4") + "Correlation matrix created.\nMatrix: SINGULAR MATRIX \n"},
-      {"IdenticalVariablesPrincipalFactors", copied_a, {"s", "-TF"},
+      {"IdenticalVariablesPrincipalFactors",
+       copied_a,
+       {"s", "-TF"},
        note_line("8", "4") + "Correlation matrix created.\nMatrix: SINGULAR MATRIX \n"},
   };
   return cases;
@@ -124,13 +159,16 @@ struct tolerated_case {
 
 const std::vector<tolerated_case>& tolerated_cases() {
   static const std::vector<tolerated_case> cases = {
-      {"LabelsOver10Bytes", replaced(sound_data, "OBS2 ", "OBSERVATION2 "), replaced(sound_data, "OBS2 ", "OBSERVATIO ")},
+      {"LabelsOver10Bytes", replaced(sound_data, "OBS2 ", "OBSERVATION2 "),
+       replaced(sound_data, "OBS2 ", "OBSERVATIO ")},
       {"TenMegabyteLabel", replaced(sound_data, "A B", std::string(ten_megabytes, 'A') + " B"),
        replaced(sound_data, "A B", "AAAAAAAAAA B")},
-      {"NonNumericValues", replaced(sound_data, "OBS3 2", "OBS3 two"), replaced(sound_data, "OBS3 2", "OBS3 0")},
+      {"NonNumericValues", replaced(sound_data, "OBS3 2", "OBS3 two"),
+       replaced(sound_data, "OBS3 2", "OBS3 0")},
       {"NumbersFollowedByText", replaced(sound_data, " 5 ", " 5kg "), sound_data},
       {"NulBytesAfterNumbers", replaced(sound_data, " 4 ", " 4" + std::string(3, '\0') + " "), sound_data},
-      {"HeaderAnnouncesFewerRows", with_header("5 4"), with_header("5 4").substr(0, with_header("5 4").find("OBS6"))},
+      {"HeaderAnnouncesFewerRows", with_header("5 4"),
+       with_header("5 4").substr(0, with_header("5 4").find("OBS6"))},
       {"TextAfterCtrlZ", sound_data + "\x1a" + "9 9 garbage", sound_data},
   };
   return cases;
@@ -163,7 +201,9 @@ TEST_P(BadInputToleratedTest, RunsAsOnTheFileItReadsAs) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BadInputToleratedTest, ::testing::ValuesIn(tolerated_cases()),
-                         [](const ::testing::TestParamInfo<tolerated_case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<tolerated_case>& info) {
+                           return info.param.name;
+                         });
 
 }  // namespace
 }  // namespace tarvona::testing

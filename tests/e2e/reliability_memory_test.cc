@@ -45,16 +45,27 @@ struct memory_case {
 const std::vector<memory_case>& memory_cases() {
   static const std::vector<memory_case> cases = {
       // 40000 x 40000 correlations take 12.8 GB: over the bound.
-      {"WideDataSet", honest_data(2, 40000), {"s"},
-       "Note: The raw data file has 2 subjects and 40000 variables.\nMatrix: NOT ENOUGH MEMORY FOR MATRIX \n"},
+      {"WideDataSet",
+       honest_data(2, 40000),
+       {"s"},
+       "Note: The raw data file has 2 subjects and 40000 variables.\nMatrix: NOT ENOUGH MEMORY FOR MATRIX "
+       "\n"},
       // The same in a Q-type run: 40000 observations become the variables.
-      {"LongDataSetQType", honest_data(40000, 2), {"s", "-Q"},
-       "Note: The raw data file has 2 subjects and 40000 variables.\nMatrix: NOT ENOUGH MEMORY FOR MATRIX \n"},
+      {"LongDataSetQType",
+       honest_data(40000, 2),
+       {"s", "-Q"},
+       "Note: The raw data file has 2 subjects and 40000 variables.\nMatrix: NOT ENOUGH MEMORY FOR MATRIX "
+       "\n"},
       // A lying header: its counts would need 2^32 values of a tiny file.
-      {"LyingHeader", "65536 65536 \nv v \no 1 2 \n", {"s"},
+      {"LyingHeader",
+       "65536 65536 \nv v \no 1 2 \n",
+       {"s"},
        "Note: The raw data file has 65536 subjects and 65536 variables.\n" +
            fatal_lines("CORRELATION: ERROR IN RAW DATA FILE", "S.DAT")},
-      {"LyingHeaderQType", "65536 65536 \nv v \no 1 2 \n", {"s", "-Q"}, "Matrix: ERROR IN MATRIX FILE S.DAT\n"},
+      {"LyingHeaderQType",
+       "65536 65536 \nv v \no 1 2 \n",
+       {"s", "-Q"},
+       "Matrix: ERROR IN MATRIX FILE S.DAT\n"},
   };
   return cases;
 }

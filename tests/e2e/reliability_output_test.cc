@@ -2,10 +2,9 @@
 // /dev/full or a directory ends the run with its writer's message, and a
 // console that cannot be written never ends in exit code 0.
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
@@ -26,8 +25,8 @@ const std::string console_failure = "tarvona: the console output could not be wr
 
 /// Runs the binary in `dir` with standard output going to `output_path`;
 /// returns the exit code, and what reached standard error in *errors.
-int run_with_output_to(const temp_dir& dir, const std::string& output_path, const std::vector<std::string>& args,
-                       std::string* errors) {
+int run_with_output_to(const temp_dir& dir, const std::string& output_path,
+                       const std::vector<std::string>& args, std::string* errors) {
   std::string error_path = dir.file(".stderr");
   pid_t pid = fork();
   if (pid < 0) return -1;
@@ -73,29 +72,65 @@ std::string matrix_line(const std::string& message, const std::string& file) {
 
 const std::vector<unwritable_case>& unwritable_cases() {
   static const std::vector<unwritable_case> cases = {
-      {"Correlations", "S.cor", {"s"}, matrix_line("ERROR WRITING MATRIX FILE", "S.COR"),
+      {"Correlations",
+       "S.cor",
+       {"s"},
+       matrix_line("ERROR WRITING MATRIX FILE", "S.COR"),
        matrix_line("CANNOT OPEN OUTPUT MATRIX FILE", "S.COR")},
-      {"StandardDeviations", "S.sig", {"s"}, matrix_line("ERROR WRITING MATRIX FILE", "S.SIG"),
+      {"StandardDeviations",
+       "S.sig",
+       {"s"},
+       matrix_line("ERROR WRITING MATRIX FILE", "S.SIG"),
        matrix_line("CANNOT OPEN OUTPUT MATRIX FILE", "S.SIG")},
-      {"ImageWeights", "S.mod", {"s", "-TI"}, matrix_line("ERROR WRITING MATRIX FILE", "S.MOD"),
+      {"ImageWeights",
+       "S.mod",
+       {"s", "-TI"},
+       matrix_line("ERROR WRITING MATRIX FILE", "S.MOD"),
        matrix_line("CANNOT OPEN OUTPUT MATRIX FILE", "S.MOD")},
-      {"InitialCommunalities", "S.ice", {"s", "-TF", "-H"}, matrix_line("ERROR WRITING MATRIX FILE", "S.ICE"),
+      {"InitialCommunalities",
+       "S.ice",
+       {"s", "-TF", "-H"},
+       matrix_line("ERROR WRITING MATRIX FILE", "S.ICE"),
        matrix_line("CANNOT OPEN OUTPUT MATRIX FILE", "S.ICE")},
-      {"EigenvalueTable", "S.cev", {"s"}, matrix_line("ERROR WRITING MATRIX FILE", "S.CEV"),
+      {"EigenvalueTable",
+       "S.cev",
+       {"s"},
+       matrix_line("ERROR WRITING MATRIX FILE", "S.CEV"),
        matrix_line("CANNOT OPEN OUTPUT MATRIX FILE", "S.CEV")},
-      {"ScreePlot", "S.plt", {"s"}, fatal_lines("EXTRACT: ERROR WRITING SCREE PLOT FILE", "S.PLT").substr(1),
+      {"ScreePlot",
+       "S.plt",
+       {"s"},
+       fatal_lines("EXTRACT: ERROR WRITING SCREE PLOT FILE", "S.PLT").substr(1),
        fatal_lines("EXTRACT: CANNOT OPEN SCREE PLOT FILE", "S.PLT").substr(1)},
-      {"RotatedPattern", "S.rvs", {"s", "-R"}, matrix_line("ERROR WRITING MATRIX FILE", "S.RVS"),
+      {"RotatedPattern",
+       "S.rvs",
+       {"s", "-R"},
+       matrix_line("ERROR WRITING MATRIX FILE", "S.RVS"),
        matrix_line("CANNOT OPEN OUTPUT MATRIX FILE", "S.RVS")},
-      {"ScoringWeights", "S.rwt", {"s", "-S"}, matrix_line("ERROR WRITING MATRIX FILE", "S.RWT"),
+      {"ScoringWeights",
+       "S.rwt",
+       {"s", "-S"},
+       matrix_line("ERROR WRITING MATRIX FILE", "S.RWT"),
        matrix_line("CANNOT OPEN OUTPUT MATRIX FILE", "S.RWT")},
-      {"UnrotatedScores", "S.usc", {"s", "-S"}, fatal_lines("SCORE: ERROR WRITING SCORE FILE", "").substr(1),
+      {"UnrotatedScores",
+       "S.usc",
+       {"s", "-S"},
+       fatal_lines("SCORE: ERROR WRITING SCORE FILE", "").substr(1),
        fatal_lines("SCORE: CANNOT OPEN OUTPUT SCORE FILE", "S.USC").substr(1)},
-      {"RotatedScores", "S.rsc", {"s", "-S"}, fatal_lines("SCORE: ERROR WRITING SCORE FILE", "").substr(1),
+      {"RotatedScores",
+       "S.rsc",
+       {"s", "-S"},
+       fatal_lines("SCORE: ERROR WRITING SCORE FILE", "").substr(1),
        fatal_lines("SCORE: CANNOT OPEN OUTPUT SCORE FILE", "S.RSC").substr(1)},
-      {"QTypeData", "qdata.dat", {"s", "-Q"}, matrix_line("ERROR WRITING MATRIX FILE", "QDATA.DAT"),
+      {"QTypeData",
+       "qdata.dat",
+       {"s", "-Q"},
+       matrix_line("ERROR WRITING MATRIX FILE", "QDATA.DAT"),
        matrix_line("CANNOT OPEN OUTPUT MATRIX FILE", "QDATA.DAT")},
-      {"Membership", "GROUPS", {"s", "-A0.3", "-Ogroups"}, matrix_line("ERROR WRITING MATRIX FILE", "GROUPS"),
+      {"Membership",
+       "GROUPS",
+       {"s", "-A0.3", "-Ogroups"},
+       matrix_line("ERROR WRITING MATRIX FILE", "GROUPS"),
        matrix_line("CANNOT OPEN OUTPUT MATRIX FILE", "GROUPS")},
   };
   return cases;
@@ -120,8 +155,9 @@ class UnwritableResultTest : public ::testing::TestWithParam<unwritable_case> {
 };
 
 TEST_P(UnwritableResultTest, FullDiskEndsWithTheWriteError) {
-  expect_refused([](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/full", file); },
-                 GetParam().full_disk);
+  expect_refused(
+      [](const std::filesystem::path& file) { std::filesystem::create_symlink("/dev/full", file); },
+      GetParam().full_disk);
 }
 
 TEST_P(UnwritableResultTest, DirectoryInItsPlaceEndsWithTheOpenError) {
@@ -130,7 +166,9 @@ TEST_P(UnwritableResultTest, DirectoryInItsPlaceEndsWithTheOpenError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UnwritableResultTest, ::testing::ValuesIn(unwritable_cases()),
-                         [](const ::testing::TestParamInfo<unwritable_case>& info) { return info.param.name; });
+                         [](const ::testing::TestParamInfo<unwritable_case>& info) {
+                           return info.param.name;
+                         });
 
 // The whole console, whether the run completes or fails, and whether it goes
 // to standard output or into a redirect file, lands on a full disk: the run

@@ -22,9 +22,11 @@ namespace tarvona::fuzzing {
 namespace {
 
 // Every file the report can print, the membership file last.
+// clang-format off
 const std::vector<std::string> report_files = {
     "S.dat", "S.mns", "S.sig", "S.cor", "S.cov", "S.ice", "S.iev", "S.fce", "S.plt", "S.cev", "S.uev",
     "S.uvs", "S.rcm", "S.rpt", "S.rev", "S.rvs", "S.uwt", "S.rwt", "S.usc", "S.rsc", "membership.dat"};
+// clang-format on
 
 constexpr std::string_view survey_data =
     "8 4 \r\nA B C D \r\n"
@@ -94,8 +96,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& damaged = report_files[data[0] % report_files.size()];
   clear_fuzz_directory();
   for (const auto& [name, content] : sound_files()) {
-    write_fuzz_file(name, name == damaged ? std::string_view(reinterpret_cast<const char*>(data) + 3, size - 3)
-                                          : std::string_view(content));
+    write_fuzz_file(name, name == damaged
+                              ? std::string_view(reinterpret_cast<const char*>(data) + 3, size - 3)
+                              : std::string_view(content));
   }
   apply_flags(data[1] | (unsigned{data[2]} << 8));
   // The report starts from the format the log leaves: fixed notation.
@@ -104,7 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   con().set_fixed();
   try {
     print_report();
-    if (!settings().continuous_report && (console_sink().empty() || console_sink().back() != '\f')) __builtin_trap();
+    if (!settings().continuous_report && (console_sink().empty() || console_sink().back() != '\f'))
+      __builtin_trap();
   } catch (const run_ended& ended) {
     if (ended.exit_code != 1 || !ends_with_error_line(console_sink())) __builtin_trap();
   }

@@ -28,7 +28,8 @@ std::string safe_argument(std::string_view text) {
   }
   // An iteration limit is honoured however large, so a long one measures
   // the request rather than the program: keep at most two digits.
-  if (argument.size() > 4 && (argument[1] == 'I' || argument[1] == 'i') && argument[0] == '-') argument.resize(4);
+  if (argument.size() > 4 && (argument[1] == 'I' || argument[1] == 'i') && argument[0] == '-')
+    argument.resize(4);
   return argument;
 }
 
@@ -57,7 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::string_view input(reinterpret_cast<const char*>(data), size);
   std::size_t line_end = input.find('\n');
   std::string_view line = input.substr(0, line_end);
-  std::string_view data_file = line_end == std::string_view::npos ? std::string_view() : input.substr(line_end + 1);
+  std::string_view data_file =
+      line_end == std::string_view::npos ? std::string_view() : input.substr(line_end + 1);
 
   clear_fuzz_directory();
   write_fuzz_file("S.dat", data_file);
