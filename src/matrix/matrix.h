@@ -30,6 +30,10 @@ class matrix {
   static matrix identity(std::string_view kind, int n);
   /// The matrix stored in a matrix file.
   static matrix from_file(const std::string& file_name);
+  /// Reads a matrix file as from_file does, but reports a file that from_file
+  /// would refuse by returning false, printing nothing; `result` is then
+  /// unspecified. Lets a caller choose a path before it commits to one.
+  static bool try_from_file(const std::string& file_name, matrix& result);
 
   int nrows() const { return nrows_; }
   int ncols() const { return ncols_; }

@@ -11,34 +11,59 @@
 
 namespace tarvona {
 
-matrix matrix::from_file(const std::string& file_name) {
+namespace {
+
+// The reader behind from_file and try_from_file: `quiet` turns every refusal
+// into a false result instead of a matrix error.
+bool read_matrix_file(const std::string& file_name, matrix& result, bool quiet) {
   token_reader reader(file_name);
-  if (!reader.is_open()) matrix_error("cannot open matrix file", file_name);
-  std::string_view token;
-  auto next = [&]() -> std::string_view {
-    if (!reader.read(token)) matrix_error("error in matrix file", file_name);
-    return token;
+  auto refuse = [&](std::string_view message) {
+    if (!quiet) matrix_error(message, file_name);
+    return false;
   };
-  int rows = to_integer(next());
-  int cols = to_integer(next());
-  if (rows < 0 || cols < 0) matrix_error("error in matrix file", file_name);
+  if (!reader.is_open()) return refuse("cannot open matrix file");
+  std::string_view token;
+  if (!reader.read(token)) return refuse("error in matrix file");
+  int rows = to_integer(token);
+  if (!reader.read(token)) return refuse("error in matrix file");
+  int cols = to_integer(token);
+  if (rows < 0 || cols < 0) return refuse("error in matrix file");
   // Every token takes at least one byte and one separator after it, so a file
   // too short for its header can never be read whole: refuse it before
   // allocating what the header announces.
   long long size = reader.file_size();
   if (size >= 0) {
     long double tokens = static_cast<long double>(cols) + static_cast<long double>(rows) * (1.0L + cols);
-    if (2.0L * tokens > static_cast<long double>(size)) matrix_error("error in matrix file", file_name);
+    if (2.0L * tokens > static_cast<long double>(size)) return refuse("error in matrix file");
   }
-  matrix result;
-  result.init_storage(rows, cols);
-  for (int j = 0; j < cols; ++j) result.setcollab(j, next());
+  if (quiet && !fits_memory_limit(rows, cols)) return false;
+  result = matrix(rows, cols);
+  for (int j = 0; j < cols; ++j) {
+    if (!reader.read(token)) return refuse("error in matrix file");
+    result.setcollab(j, token);
+  }
   for (int i = 0; i < rows; ++i) {
-    result.setrowlab(i, next());
+    if (!reader.read(token)) return refuse("error in matrix file");
+    result.setrowlab(i, token);
     double* values = result.row(i);
-    for (int j = 0; j < cols; ++j) values[j] = to_number(next());
+    for (int j = 0; j < cols; ++j) {
+      if (!reader.read(token)) return refuse("error in matrix file");
+      values[j] = to_number(token);
+    }
   }
+  return true;
+}
+
+}  // namespace
+
+matrix matrix::from_file(const std::string& file_name) {
+  matrix result(0, 0);
+  read_matrix_file(file_name, result, false);
   return result;
+}
+
+bool matrix::try_from_file(const std::string& file_name, matrix& result) {
+  return read_matrix_file(file_name, result, true);
 }
 
 void matrix::write_file(const std::string& file_name) const { write_file(file_name, ncols_); }
