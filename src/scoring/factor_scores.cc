@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "driver/fatal_error.h"
@@ -17,14 +18,23 @@ namespace tarvona {
 
 namespace {
 
-// The score file. Lines are collected and handed to a large stdio buffer;
+struct file_closer {
+  void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+// A score file. Lines are collected and handed to a large stdio buffer;
 // nothing is flushed per line, since that makes the pass several times
-// slower. Every write and the final close are checked.
+// slower. Every write and the final close are checked: a failure ends the
+// run, or, for a temporary file (`quiet`), only marks the file as failed.
 class score_file {
  public:
-  explicit score_file(const std::string& name) : buffer_(1 << 18) {
+  score_file(const std::string& name, bool quiet) : buffer_(1 << 18), quiet_(quiet) {
     file_.reset(std::fopen(name.c_str(), "wb"));
-    if (!file_) fatal_error("Score: cannot open output score file", name);
+    if (!file_) {
+      if (!quiet_) fatal_error("Score: cannot open output score file", name);
+      failed_ = true;
+      return;
+    }
     std::setvbuf(file_.get(), buffer_.data(), _IOFBF, buffer_.size());
   }
 
@@ -33,60 +43,120 @@ class score_file {
   /// Ends the collected line with CR LF and writes it.
   void end_line() {
     line_ += "\r\n";
-    if (std::fwrite(line_.data(), 1, line_.size(), file_.get()) != line_.size()) failed();
+    write(line_.data(), line_.size());
     line_.clear();
   }
 
-  void close() {
+  void write(const char* data, std::size_t size) {
+    if (failed_) return;
+    if (std::fwrite(data, 1, size, file_.get()) != size) failed();
+  }
+
+  /// Closes the file; false when a write or the close failed (quiet only).
+  bool close() {
+    if (!file_) return false;
     if (std::fclose(file_.release()) != 0) failed();
+    return !failed_;
   }
 
  private:
-  [[noreturn]] void failed() { fatal_error("Score: error writing score file", ""); }
+  void failed() {
+    if (!quiet_) fatal_error("Score: error writing score file", "");
+    failed_ = true;
+  }
 
-  struct file_closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
   std::vector<char> buffer_;  // declared before file_: it must outlive the stream
   std::unique_ptr<std::FILE, file_closer> file_;
   std::string line_;
+  bool quiet_;
+  bool failed_ = false;
 };
 
-}  // namespace
+// The weights in blocks of `lanes` factors, padded with zeros, so that each
+// block's sums stay in registers across the variables.
+class blocked_weights {
+ public:
+  explicit blocked_weights(const matrix& weights)
+      : n_(weights.nrows()), m_(weights.ncols()), blocks_((m_ + lanes - 1) / lanes) {
+    values_.assign(static_cast<std::size_t>(blocks_) * static_cast<std::size_t>(n_) * lanes, 0.0);
+    for (int i = 0; i < n_; ++i) {
+      for (int j = 0; j < m_; ++j) values_[index(j / lanes, i) + static_cast<std::size_t>(j % lanes)] = weights.at(i, j);
+    }
+  }
 
-void factor_scores(char letter) {
-  const std::string prefix = settings().base_name + "." + letter;
-  matrix mean = matrix::from_file(result_file("mns"));
-  matrix deviation = matrix::from_file(result_file("sig"));
-  matrix weights = matrix::from_file(prefix + "wt");
+  /// Appends z times the weights to `line`, each score followed by a blank.
+  /// Every score still sums over i in ascending order from 0.0, lane by lane.
+  void append_scores(const std::vector<double>& z, std::string& line) const {
+    for (int block = 0; block < blocks_; ++block) {
+      const double* w = values_.data() + index(block, 0);
+      double sum[lanes] = {};
+      for (int i = 0; i < n_; ++i, w += lanes) {
+        double zi = z[static_cast<std::size_t>(i)];
+        for (int lane = 0; lane < lanes; ++lane) sum[lane] += zi * w[lane];
+      }
+      int width = std::min(lanes, m_ - block * lanes);
+      for (int lane = 0; lane < width; ++lane) {
+        line += format_general(sum[lane], 6).view();
+        line += ' ';
+      }
+    }
+  }
+
+ private:
+  static constexpr int lanes = 8;
+  std::size_t index(int block, int i) const {
+    return (static_cast<std::size_t>(block) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(i)) * lanes;
+  }
+
+  int n_;
+  int m_;
+  int blocks_;
+  std::vector<double> values_;
+};
+
+// Line 1 of a score file: the observation count and the factor count.
+void write_counts(score_file& out, int observations, const matrix& weights) {
+  std::string& line = out.line();
+  line += format_integer(observations).view();
+  line += ' ';
+  line += format_integer(weights.ncols()).view();
+  out.end_line();
+}
+
+// Line 2: the factor labels.
+void write_factor_labels(score_file& out, const matrix& weights) {
+  std::string& line = out.line();
+  for (int j = 0; j < weights.ncols(); ++j) {
+    line += weights.getcollab(j);
+    line += ' ';
+  }
+  out.end_line();
+}
+
+// A second score file written in the same pass: the rotated weights and
+// their temporary file.
+struct second_solution {
+  const matrix& weights;
+  score_file& out;
+};
+
+// The pass over the raw data for `weights` into `out` (named `score_name`),
+// and for `second`'s weights into its file when given; both have n rows.
+void score_pass(token_reader& data, const matrix& mean, const matrix& deviation, const matrix& weights,
+                const std::string& score_name, score_file& out, const second_solution* second) {
   int n = weights.nrows();
-  int m = weights.ncols();
-
-  std::string data_name = result_file("dat");
-  token_reader data(data_name);
-  if (!data.is_open()) fatal_error("Score: cannot open raw data file", data_name);
-  std::string score_name = prefix + "sc";
-  score_file out(score_name);
-
   std::string_view token;
   if (!data.read(token)) fatal_error("Score: error in raw data file", "");
   int observations = to_integer(token);
   if (!data.read(token)) fatal_error("Score: error in raw data file", "");
 
-  std::string& line = out.line();
-  line += format_integer(observations).view();
-  line += ' ';
-  line += format_integer(m).view();
-  out.end_line();
-
+  write_counts(out, observations, weights);
+  if (second) write_counts(second->out, observations, second->weights);
   for (int i = 0; i < n; ++i) {
     if (!data.read(token)) fatal_error("Score: error in raw data file", "");
   }
-  for (int j = 0; j < m; ++j) {
-    line += weights.getcollab(j);
-    line += ' ';
-  }
-  out.end_line();
+  write_factor_labels(out, weights);
+  if (second) write_factor_labels(second->out, second->weights);
 
   // Means and deviations come from the first row of their files; a file
   // with fewer than n entries fails at the first value that needs one.
@@ -95,25 +165,21 @@ void factor_scores(char letter) {
   const double* mean_row = known > 0 ? mean.row(0) : nullptr;
   const double* deviation_row = known > 0 ? deviation.row(0) : nullptr;
 
-  // The weights in blocks of `lanes` factors, padded with zeros, so that
-  // each block's sums stay in registers across the variables.
-  constexpr int lanes = 8;
-  const int blocks = (m + lanes - 1) / lanes;
-  std::vector<double> blocked(static_cast<std::size_t>(blocks) * static_cast<std::size_t>(n) * lanes, 0.0);
-  for (int i = 0; i < n; ++i) {
-    for (int j = 0; j < m; ++j) {
-      std::size_t at =
-          (static_cast<std::size_t>(j / lanes) * static_cast<std::size_t>(n) + static_cast<std::size_t>(i)) *
-          lanes;
-      blocked[at + static_cast<std::size_t>(j % lanes)] = weights.at(i, j);
-    }
-  }
+  blocked_weights blocked(weights);
+  std::unique_ptr<blocked_weights> second_blocked;
+  if (second) second_blocked = std::make_unique<blocked_weights>(second->weights);
 
+  std::string& line = out.line();
   std::vector<double> z(static_cast<std::size_t>(n));
   for (int t = 0; t < observations; ++t) {
     if (!data.read(token)) fatal_error("Score: error in raw data file", score_name);
-    line.append(token.substr(0, matrix::max_label_size));
+    std::string_view label = token.substr(0, matrix::max_label_size);
+    line.append(label);
     line += ' ';
+    if (second) {
+      second->out.line().append(label);
+      second->out.line() += ' ';
+    }
     for (int i = 0; i < n; ++i) {
       if (!data.read(token)) fatal_error("score: error in raw data file", "");
       if (i >= known) matrix_error("call to val with index out of range", "");
@@ -124,25 +190,86 @@ void factor_scores(char letter) {
       std::size_t k = static_cast<std::size_t>(i);
       z[k] = (z[k] - mean_row[i]) / deviation_row[i];
     }
-    // z times the weights: every score still sums over i in ascending order
-    // from 0.0, lane by lane.
-    for (int block = 0; block < blocks; ++block) {
-      const double* w =
-          blocked.data() + static_cast<std::size_t>(block) * static_cast<std::size_t>(n) * lanes;
-      double sum[lanes] = {};
-      for (int i = 0; i < n; ++i, w += lanes) {
-        double zi = z[static_cast<std::size_t>(i)];
-        for (int lane = 0; lane < lanes; ++lane) sum[lane] += zi * w[lane];
-      }
-      int width = std::min(lanes, m - block * lanes);
-      for (int lane = 0; lane < width; ++lane) {
-        line += format_general(sum[lane], 6).view();
-        line += ' ';
-      }
-    }
+    blocked.append_scores(z, line);
     out.end_line();
+    if (second) {
+      second_blocked->append_scores(z, second->out.line());
+      second->out.end_line();
+    }
   }
+}
+
+}  // namespace
+
+void factor_scores(char letter) {
+  const std::string prefix = settings().base_name + "." + letter;
+  matrix mean = matrix::from_file(result_file("mns"));
+  matrix deviation = matrix::from_file(result_file("sig"));
+  matrix weights = matrix::from_file(prefix + "wt");
+
+  std::string data_name = result_file("dat");
+  token_reader data(data_name);
+  if (!data.is_open()) fatal_error("Score: cannot open raw data file", data_name);
+  std::string score_name = prefix + "sc";
+  score_file out(score_name, false);
+  score_pass(data, mean, deviation, weights, score_name, out, nullptr);
   out.close();
+}
+
+rotated_scores::rotated_scores(std::string temporary_name, std::string score_name)
+    : temporary_name_(std::move(temporary_name)), score_name_(std::move(score_name)) {}
+
+rotated_scores::~rotated_scores() { std::remove(temporary_name_.c_str()); }
+
+void rotated_scores::publish() {
+  // The temporary file was complete and closed; if it has gone meanwhile,
+  // a second pass gives what factor_scores('r') gives.
+  std::unique_ptr<std::FILE, file_closer> in(std::fopen(temporary_name_.c_str(), "rb"));
+  if (!in) {
+    factor_scores('r');
+    return;
+  }
+  score_file out(score_name_, false);
+  std::vector<char> chunk(1 << 18);
+  while (std::size_t got = std::fread(chunk.data(), 1, chunk.size(), in.get())) out.write(chunk.data(), got);
+  out.close();
+}
+
+std::unique_ptr<rotated_scores> factor_scores_with_rotated() {
+  // The rotated pass would read these files only after the unrotated one;
+  // any that it would refuse sends the run down that path, so that the
+  // refusal is reported at the same point.
+  matrix rotated_weights(0, 0);
+  matrix rotated_mean(0, 0);
+  matrix rotated_deviation(0, 0);
+  const std::string prefix = settings().base_name + ".";
+  bool joint = matrix::try_from_file(prefix + "rwt", rotated_weights) &&
+               matrix::try_from_file(result_file("mns"), rotated_mean) &&
+               matrix::try_from_file(result_file("sig"), rotated_deviation);
+
+  matrix mean = matrix::from_file(result_file("mns"));
+  matrix deviation = matrix::from_file(result_file("sig"));
+  matrix weights = matrix::from_file(prefix + "uwt");
+  joint = joint && rotated_weights.nrows() == weights.nrows();
+
+  std::string data_name = result_file("dat");
+  token_reader data(data_name);
+  if (!data.is_open()) fatal_error("Score: cannot open raw data file", data_name);
+  std::string score_name = prefix + "usc";
+  score_file out(score_name, false);
+  if (!joint) {
+    score_pass(data, mean, deviation, weights, score_name, out, nullptr);
+    out.close();
+    return nullptr;
+  }
+
+  auto pending = std::make_unique<rotated_scores>(prefix + "rsc.partial", prefix + "rsc");
+  score_file rotated_out(prefix + "rsc.partial", true);
+  second_solution second{rotated_weights, rotated_out};
+  score_pass(data, mean, deviation, weights, score_name, out, &second);
+  out.close();
+  if (!rotated_out.close()) return nullptr;
+  return pending;
 }
 
 }  // namespace tarvona

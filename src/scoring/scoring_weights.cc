@@ -1,6 +1,7 @@
 #include "scoring/scoring_weights.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "driver/console.h"
@@ -97,11 +98,23 @@ void score_factors() {
     default:
       break;
   }
-  factor_scores('u');
+  // After a rotation one pass over the raw data scores both solutions; the
+  // rotated file still appears only after the unrotated line is printed, as
+  // if a second pass wrote it.
+  std::unique_ptr<rotated_scores> rotated;
+  if (settings().rotate) {
+    rotated = factor_scores_with_rotated();
+  } else {
+    factor_scores('u');
+  }
   con() << "Unrotated factor scores calculated.";
   con().end_line();
   if (!settings().rotate) return;
-  factor_scores('r');
+  if (rotated) {
+    rotated->publish();
+  } else {
+    factor_scores('r');
+  }
   con() << "Rotated factor scores calculated.";
   con().end_line();
 }
