@@ -1,7 +1,10 @@
 #include "matrix/number_text.h"
 
+#include <bit>
 #include <charconv>
 #include <climits>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -33,7 +36,56 @@ number_text format_general(double value, int digits) {
   return format_with(value, std::chars_format::general, digits);
 }
 
+namespace {
+
+constexpr unsigned long long decimal_scales[] = {1,         10,         100,         1000,        10000,
+                                                 100000,    1000000,    10000000,    100000000,   1000000000};
+
+// Fixed notation with 1 to 9 decimals for values below 2^63 in magnitude,
+// computed exactly in integers: the double is m * 2^e, so m * 10^decimals *
+// 2^e is the scaled value, rounded to nearest with ties to even as printf
+// and to_chars round the exact binary value. Report tables print millions of
+// values this way. False when the value is outside that range.
+bool format_fixed_exactly(double value, int decimals, number_text& text) {
+  if (decimals < 1 || decimals > 9 || !std::isfinite(value)) return false;
+  std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+  int biased = static_cast<int>((bits >> 52) & 0x7FF);
+  std::uint64_t mantissa = bits & ((1ULL << 52) - 1);
+  int exponent = biased == 0 ? -1074 : biased - 1075;
+  if (biased != 0) mantissa |= 1ULL << 52;
+  if (exponent > 10) return false;
+  const unsigned long long scale = decimal_scales[decimals];
+  unsigned __int128 scaled = static_cast<unsigned __int128>(mantissa) * scale;
+  if (exponent >= 0) {
+    scaled <<= exponent;
+  } else if (-exponent >= 100) {
+    scaled = 0;  // below 2^-17 after scaling: rounds to zero
+  } else {
+    int shift = -exponent;
+    unsigned __int128 remainder = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+    unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+    scaled >>= shift;
+    if (remainder > half || (remainder == half && (scaled & 1) != 0)) ++scaled;
+  }
+  char* out = text.data;
+  if (bits >> 63) *out++ = '-';
+  auto whole = static_cast<unsigned long long>(scaled / scale);
+  auto fraction = static_cast<unsigned long long>(scaled % scale);
+  out = std::to_chars(out, text.data + sizeof text.data, whole).ptr;
+  *out++ = '.';
+  for (int d = decimals - 1; d >= 0; --d) {
+    out[d] = static_cast<char>('0' + fraction % 10);
+    fraction /= 10;
+  }
+  text.size = static_cast<std::size_t>(out + decimals - text.data);
+  return true;
+}
+
+}  // namespace
+
 number_text format_fixed(double value, int decimals) {
+  number_text text;
+  if (format_fixed_exactly(value, decimals, text)) return text;
   return format_with(value, std::chars_format::fixed, decimals);
 }
 
@@ -44,6 +96,14 @@ number_text format_integer(long long value) {
   text.size = static_cast<std::size_t>(end - text.data);
   return text;
 }
+
+namespace {
+
+// Exact powers of ten: every one up to 1e22 is a double without rounding.
+constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+}  // namespace
 
 double to_number(std::string_view text) {
   const char* begin = text.data();
@@ -56,19 +116,48 @@ double to_number(std::string_view text) {
   }
   const char* mantissa = p;
   std::size_t digits = 0;
-  while (p != end && is_digit(*p)) ++p, ++digits;
+  // The digits as one integer while they fit (at most 19 of them), and the
+  // number of them after the point.
+  unsigned long long significand = 0;
+  int fraction_digits = 0;
+  while (p != end && is_digit(*p)) {
+    significand = significand * 10 + static_cast<unsigned>(*p - '0');
+    ++p, ++digits;
+  }
   if (p != end && *p == '.') {
     ++p;
-    while (p != end && is_digit(*p)) ++p, ++digits;
+    while (p != end && is_digit(*p)) {
+      significand = significand * 10 + static_cast<unsigned>(*p - '0');
+      ++p, ++digits, ++fraction_digits;
+    }
   }
   if (digits == 0) return 0.0;
+  int exponent_value = 0;
+  bool exponent_small = true;
   if (p != end && (*p == 'e' || *p == 'E')) {
     const char* exponent = p + 1;
-    if (exponent != end && (*exponent == '+' || *exponent == '-')) ++exponent;
+    bool exponent_negative = false;
+    if (exponent != end && (*exponent == '+' || *exponent == '-')) exponent_negative = *exponent++ == '-';
     if (exponent != end && is_digit(*exponent)) {
       p = exponent;
-      while (p != end && is_digit(*p)) ++p;
+      for (; p != end && is_digit(*p); ++p) {
+        if (exponent_value < 100000) {
+          exponent_value = exponent_value * 10 + (*p - '0');
+        } else {
+          exponent_small = false;
+        }
+      }
+      if (exponent_negative) exponent_value = -exponent_value;
     }
+  }
+  // An integer significand below 2^53 and a power of ten up to 1e22 are both
+  // exact doubles, so one multiplication or division rounds correctly and
+  // gives the bits from_chars gives; other numbers take the general path.
+  int scale = exponent_value - fraction_digits;
+  if (digits <= 19 && exponent_small && significand <= (1ULL << 53) && scale >= -22 && scale <= 22) {
+    double value = static_cast<double>(significand);
+    value = scale < 0 ? value / exact_powers_of_ten[-scale] : value * exact_powers_of_ten[scale];
+    return negative ? -value : value;
   }
   double value = 0.0;
   auto [stop, error] = std::from_chars(mantissa, p, value, std::chars_format::general);

@@ -2,9 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <random>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tarvona {
 namespace {
@@ -40,6 +47,35 @@ TEST(NumberTextTest, ToNumberReadsTheLeadingDecimal) {
   }
   EXPECT_EQ(to_number("1e400"), std::numeric_limits<double>::infinity());
   EXPECT_TRUE(std::signbit(to_number("-0")));
+}
+
+// Short decimals take a shortcut past the general conversion; it must give
+// strtod's bits for every token, on both sides of its limits (19 digits,
+// 2^53, powers of ten beyond 1e22).
+TEST(NumberTextTest, ToNumberGivesTheBitsOfStrtod) {
+  std::mt19937_64 generator(42);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(generator); };
+  const std::vector<std::string> fixed = {"9007199254740992", "9007199254740993", "9007199254740993e-3",
+                                          "1e22",  "1e23", "123456789e-22", "1e-23", "0.000000000000000000000001",
+                                          "4.35", "0.1", "1234567890123456789", "12345678901234567890", "-0.0e5"};
+  std::vector<std::string> tokens(fixed);
+  for (int n = 0; n < 200000; ++n) {
+    std::string token;
+    if (pick(0, 3) == 0) token += pick(0, 1) ? '-' : '+';
+    int digits = pick(1, 21);
+    int point = pick(-1, digits);
+    for (int d = 0; d < digits; ++d) {
+      if (d == point) token += '.';
+      token += static_cast<char>('0' + pick(0, 9));
+    }
+    if (pick(0, 2) == 0) token += (pick(0, 1) ? "e" : "E") + std::to_string(pick(-40, 40));
+    tokens.push_back(token);
+  }
+  for (const std::string& token : tokens) {
+    double expected = std::strtod(token.c_str(), nullptr);
+    double actual = to_number(token);
+    ASSERT_EQ(std::memcmp(&expected, &actual, sizeof expected), 0) << token;
+  }
 }
 
 TEST(NumberTextTest, ToIntegerReadsLeadingDigitsAndSaturates) {
@@ -91,6 +127,47 @@ TEST(NumberTextTest, FixedAndIntegerFormats) {
   EXPECT_EQ(std::string(format_fixed(3.14159265, 5).view()), "3.14159");
   EXPECT_EQ(std::string(format_fixed(-0.5, 2).view()), "-0.50");
   EXPECT_EQ(std::string(format_integer(-42).view()), "-42");
+}
+
+}  // namespace
+}  // namespace tarvona
+
+namespace tarvona {
+namespace {
+
+// Fixed notation with few decimals is computed in integers; it must give
+// printf's text for every double, ties (values m / 2^k) and the ends of the
+// range (2^63, subnormals, negative zero) included.
+TEST(NumberTextTest, FixedFormatGivesTheTextOfPrintf) {
+  std::mt19937_64 generator(7);
+  std::vector<double> values = {0.0,     -0.0,    0.5,     1.5,      2.5,     -2.5,      0.015625, 0.000005,
+                                1e-320,  -1e-320, 9.22e18, -9.23e18, 1e300,   12345.678, 0.999995, -0.0000049};
+  for (int n = 0; n < 100000; ++n) {
+    switch (n % 4) {
+      case 0:  // any bits with a moderate exponent
+        values.push_back(std::ldexp(std::uniform_real_distribution<double>(-1.0, 1.0)(generator),
+                                    std::uniform_int_distribution<int>(-60, 66)(generator)));
+        break;
+      case 1:  // dyadic fractions, which hold exact ties
+        values.push_back(std::ldexp(static_cast<double>(std::uniform_int_distribution<int>(-99999, 99999)(generator)),
+                                    -std::uniform_int_distribution<int>(0, 40)(generator)));
+        break;
+      case 2:  // six-digit decimals as matrix files hold them
+        values.push_back(std::uniform_int_distribution<int>(-999999, 999999)(generator) *
+                         std::pow(10.0, std::uniform_int_distribution<int>(-10, 3)(generator)));
+        break;
+      default:  // random bit patterns
+        values.push_back(std::bit_cast<double>(generator()));
+        break;
+    }
+  }
+  char expected[512];
+  for (double value : values) {
+    for (int decimals = 0; decimals <= 10; ++decimals) {
+      std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+      ASSERT_EQ(format_fixed(value, decimals).view(), std::string_view(expected)) << decimals;
+    }
+  }
 }
 
 }  // namespace
