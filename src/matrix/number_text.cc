@@ -69,8 +69,17 @@ bool format_fixed_exactly(double value, int decimals, number_text& text) {
   }
   char* out = text.data;
   if (bits >> 63) *out++ = '-';
-  auto whole = static_cast<unsigned long long>(scaled / scale);
-  auto fraction = static_cast<unsigned long long>(scaled % scale);
+  unsigned long long whole;
+  unsigned long long fraction;
+  if (scaled >> 64 == 0) {
+    // The common case divides in 64 bits, several times faster.
+    auto narrow = static_cast<unsigned long long>(scaled);
+    whole = narrow / scale;
+    fraction = narrow % scale;
+  } else {
+    whole = static_cast<unsigned long long>(scaled / scale);
+    fraction = static_cast<unsigned long long>(scaled % scale);
+  }
   out = std::to_chars(out, text.data + sizeof text.data, whole).ptr;
   *out++ = '.';
   for (int d = decimals - 1; d >= 0; --d) {
