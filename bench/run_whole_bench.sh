@@ -4,8 +4,9 @@
 # the program's own reader and number converter, nothing else), numpy and R,
 # all in the same run. Repetitions are interleaved, so load on the machine
 # falls on every command alike. For each command it prints the median wall
-# time, the ratio to the parse-only median of the same file and the largest
-# peak resident memory (/usr/bin/time).
+# time, the ratio to the parse-only median of the same file, the median CPU
+# time (user + system, less disturbed by other load than wall time) with its
+# ratio, and the largest peak resident memory (/usr/bin/time).
 #
 # Usage: bench/run_whole_bench.sh BUILD_DIR [DATA_DIR] [REPETITIONS]
 # BUILD_DIR must be a Release build configured with -DTARVONA_BENCH=ON.
@@ -24,7 +25,10 @@ python=/usr/bin/python3
 
 # Data sets: NAME OBSERVATIONS VARIABLES. Names are upper case because
 # tarvona upper-cases its arguments.
-sets=("W200000X50 200000 50" "W1000000X20 1000000 20" "W5000X400 5000 400" "Q1000X50 1000 50")
+# W200000X20 has the width of W1000000X20: peak memory must not grow with
+# the number of observations.
+sets=("W200000X50 200000 50" "W1000000X20 1000000 20" "W200000X20 200000 20" "W5000X400 5000 400"
+  "Q1000X50 1000 50")
 for entry in "${sets[@]}"; do
   read -r name rows cols <<<"$entry"
   if [ ! -f "$data/$name.dat" ]; then
@@ -60,10 +64,13 @@ if [ "$compare" = 1 ]; then
     add W200000X50 "R psych" "Rscript $here/r_compare.R W200000X50.dat . \$(awk 'NR == 1 { print \$2 }' W200000X50.uel)"
   fi
 fi
+add W200000X20 "parse-only" "$parse W200000X20.dat"
+add W200000X20 "tarvona -R -S (P)" "$tarvona W200000X20 -R -S"
 add Q1000X50 "cat" "cat Q1000X50.dat"
 add Q1000X50 "parse-only" "$parse Q1000X50.dat"
 add Q1000X50 "tarvona -Q -R -S (P)" "$tarvona Q1000X50 -Q -R -S"
 
+load_start="$(cut -d' ' -f1-3 /proc/loadavg)"
 results="$(mktemp)"
 trap 'rm -f "$results"' EXIT
 for ((repetition = 1; repetition <= repetitions; ++repetition)); do
@@ -71,34 +78,45 @@ for ((repetition = 1; repetition <= repetitions; ++repetition)); do
     IFS='|' read -r set label command <<<"${commands[$index]}"
     cd "$data/run-$set"
     start=$(date +%s%N)
-    if ! /usr/bin/time -f %M -o "$data/rss" bash -c "$command" >/dev/null 2>"$data/stderr"; then
+    if ! /usr/bin/time -f '%M %U %S' -o "$data/rss" bash -c "$command" >/dev/null 2>"$data/stderr"; then
       echo "failed: $label on $set" >&2
       cat "$data/stderr" >&2
       exit 1
     fi
     end=$(date +%s%N)
-    echo "$index $(((end - start) / 1000)) $(tail -n 1 "$data/rss")" >>"$results"
+    read -r rss user system <<<"$(tail -n 1 "$data/rss")"
+    echo "$index $(((end - start) / 1000)) $rss $(awk -v u="$user" -v s="$system" 'BEGIN { print (u + s) * 1e6 }')" \
+      >>"$results"
   done
 done
 
-printf '%s, %s repetitions, load average before: %s\n' "$(date -u)" "$repetitions" "$(cut -d' ' -f1-3 /proc/loadavg)"
-printf '%-12s %-22s %10s %9s %12s\n' "data" "command" "median s" "x parse" "peak MiB"
-declare -A parse_median
-medians=()
+printf '%s, %s repetitions, load average at the start %s, at the end %s\n' "$(date -u)" "$repetitions" \
+  "$load_start" "$(cut -d' ' -f1-3 /proc/loadavg)"
+printf '%-12s %-22s %10s %8s %9s %8s %10s\n' "data" "command" "median s" "x parse" "CPU s" "x parse" "peak MiB"
+median_of() {
+  awk -v i="$1" -v f="$2" '$1 == i { print $f }' "$results" | sort -n |
+    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+declare -A parse_wall parse_cpu
+walls=()
+cpus=()
 peaks=()
 for index in "${!commands[@]}"; do
   IFS='|' read -r set label command <<<"${commands[$index]}"
-  medians[$index]=$(awk -v i="$index" '$1 == i { print $2 }' "$results" | sort -n |
-    awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }')
+  walls[$index]=$(median_of "$index" 2)
+  cpus[$index]=$(median_of "$index" 4)
   peaks[$index]=$(awk -v i="$index" '$1 == i && $3 > m { m = $3 } END { print m }' "$results")
-  [ "$label" = "parse-only" ] && parse_median[$set]=${medians[$index]}
+  if [ "$label" = "parse-only" ]; then
+    parse_wall[$set]=${walls[$index]}
+    parse_cpu[$set]=${cpus[$index]}
+  fi
 done
 for index in "${!commands[@]}"; do
   IFS='|' read -r set label command <<<"${commands[$index]}"
-  printf '%-12s %-22s %10.3f %9.2f %12.1f\n' "$set" "$label" \
-    "$(awk -v m="${medians[$index]}" 'BEGIN { print m / 1e6 }')" \
-    "$(awk -v a="${medians[$index]}" -v b="${parse_median[$set]}" 'BEGIN { print a / b }')" \
-    "$(awk -v k="${peaks[$index]}" 'BEGIN { print k / 1024 }')"
+  awk -v set="$set" -v label="$label" -v wall="${walls[$index]}" -v pw="${parse_wall[$set]}" \
+    -v cpu="${cpus[$index]}" -v pc="${parse_cpu[$set]}" -v peak="${peaks[$index]}" \
+    'BEGIN { printf "%-12s %-22s %10.3f %8.2f %9.3f %8.2f %10.1f\n", set, label, wall / 1e6, wall / pw,
+             cpu / 1e6, (pc > 0 ? cpu / pc : 0), peak / 1024 }'
 done
 [ "$compare" = 1 ] && [ "$have_r" = 0 ] && echo "R with psych and data.table not found: R left out"
 exit 0
