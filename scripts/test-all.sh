@@ -5,6 +5,7 @@
 # and we are root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+source scripts/install-missing.sh
 
 need=()
 command -v cmake >/dev/null || need+=(cmake)
@@ -13,15 +14,7 @@ command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
 # The man page test lints docs/tarvona.1 with groff.
 command -v groff >/dev/null || need+=(groff-base)
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-  else
-    echo "missing: ${need[*]} (install them, or run this as root)" >&2
-    exit 1
-  fi
-fi
+install_missing ${need[@]+"${need[@]}"}
 
 jobs=${JOBS:-2}
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
@@ -40,23 +33,16 @@ need=()
 command -v clang++ >/dev/null || need+=(clang)
 clang_runtime=$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null || true)
 [ -f "$clang_runtime" ] || need+=(libclang-rt-14-dev)
-if [ ${#need[@]} -gt 0 ]; then
-  if [ "$(id -u)" = 0 ]; then
-    apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}"
-  else
-    echo "missing: ${need[*]} (install them, or run this as root)" >&2
-    exit 1
-  fi
-fi
+install_missing ${need[@]+"${need[@]}"}
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARVONA_FUZZ=ON -DTARVONA_TESTS=OFF
 cmake --build build-fuzz -j"$jobs" --target fuzz_matrix_file fuzz_run fuzz_report
-fuzz_seconds=${FUZZ_SECONDS:-20}
+# A fixed seed and a fixed number of runs keep this part repeatable.
+fuzz_runs=${FUZZ_RUNS:-1000}
 for target in fuzz_matrix_file fuzz_run fuzz_report; do
   scratch=$(mktemp -d)
   build-fuzz/tests/fuzz/$target -runs=0 -rss_limit_mb=2048 -timeout=10 "tests/fuzz/corpus/$target"
-  build-fuzz/tests/fuzz/$target -max_total_time="$fuzz_seconds" -rss_limit_mb=2048 -timeout=10 -max_len=8192 \
+  build-fuzz/tests/fuzz/$target -seed=1 -runs="$fuzz_runs" -rss_limit_mb=2048 -timeout=10 -max_len=8192 \
     -artifact_prefix="$scratch/" "$scratch" "tests/fuzz/corpus/$target"
   rm -rf "$scratch"
 done
