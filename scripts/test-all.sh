@@ -38,11 +38,14 @@ cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWith
   -DTARVONA_FUZZ=ON -DTARVONA_TESTS=OFF
 cmake --build build-fuzz -j"$jobs" --target fuzz_matrix_file fuzz_run fuzz_report
 # A fixed seed and a fixed number of runs keep this part repeatable.
-fuzz_runs=${FUZZ_RUNS:-1000}
+fuzz_runs=${FUZZ_RUNS:-10000}
+# The targets work in a private directory of their own, so every path handed
+# to them is absolute.
 for target in fuzz_matrix_file fuzz_run fuzz_report; do
   scratch=$(mktemp -d)
-  build-fuzz/tests/fuzz/$target -runs=0 -rss_limit_mb=2048 -timeout=10 "tests/fuzz/corpus/$target"
+  corpus="$PWD/tests/fuzz/corpus/$target"
+  build-fuzz/tests/fuzz/$target -runs=0 -rss_limit_mb=2048 -timeout=10 "$corpus"
   build-fuzz/tests/fuzz/$target -seed=1 -runs="$fuzz_runs" -rss_limit_mb=2048 -timeout=10 -max_len=8192 \
-    -artifact_prefix="$scratch/" "$scratch" "tests/fuzz/corpus/$target"
+    -artifact_prefix="$scratch/" "$scratch" "$corpus"
   rm -rf "$scratch"
 done
