@@ -8,6 +8,7 @@
 
 #include "driver/fatal_error.h"
 #include "driver/run_settings.h"
+#include "matrix/file_handle.h"
 #include "matrix/number_text.h"
 
 namespace tarvona {
@@ -36,10 +37,6 @@ int plot_top(double largest) {
   if (top >= static_cast<double>(INT_MAX)) return INT_MAX;
   return top < 1.0 ? 1 : static_cast<int>(top);
 }
-
-struct file_closer {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 }  // namespace
 
@@ -137,7 +134,7 @@ scree_grid plot_scree(const matrix& eigenvalues, int count) {
 void write_scree_plot(const matrix& eigenvalues, int count) {
   std::string text = plot_scree(eigenvalues, count).text();
   std::string name = result_file("plt");
-  std::unique_ptr<std::FILE, file_closer> file(std::fopen(name.c_str(), "wb"));
+  file_handle file = open_file(name, "wb");
   if (!file) fatal_error("Extract: cannot open scree plot file", name);
   for (char c : text) {
     if (std::fputc(c, file.get()) == EOF || std::ferror(file.get())) {

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "matrix/matrix.h"
+#include "matrix/file_handle.h"
 #include "matrix/memory_limit.h"
 #include "matrix/number_text.h"
 #include "matrix/token_reader.h"
@@ -69,10 +70,7 @@ bool matrix::try_from_file(const std::string& file_name, matrix& result) {
 void matrix::write_file(const std::string& file_name) const { write_file(file_name, ncols_); }
 
 void matrix::write_file(const std::string& file_name, int n) const {
-  struct file_closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, file_closer> file(std::fopen(file_name.c_str(), "wb"));
+  file_handle file = open_file(file_name, "wb");
   if (!file) matrix_error("cannot open output matrix file", file_name);
   if (n < 0 || n > ncols_) n = ncols_;
   std::string line;

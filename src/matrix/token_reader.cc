@@ -12,7 +12,7 @@ constexpr std::size_t buffer_size = 256 * 1024;
 static_assert(buffer_size >= 2 * token_reader::max_token_size);
 }  // namespace
 
-token_reader::token_reader(const std::string& file_name) : file_(std::fopen(file_name.c_str(), "rb")) {
+token_reader::token_reader(const std::string& file_name) : file_(open_file(file_name, "rb")) {
   if (!file_) return;
   buffer_ = std::make_unique_for_overwrite<char[]>(buffer_size);
   struct stat info;

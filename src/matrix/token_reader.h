@@ -17,6 +17,7 @@
 #include <string>
 #include <string_view>
 
+#include "matrix/file_handle.h"
 namespace tarvona {
 
 class token_reader {
@@ -39,10 +40,7 @@ class token_reader {
  private:
   bool refill();
 
-  struct file_closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, file_closer> file_;
+  file_handle file_;
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;

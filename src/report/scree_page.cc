@@ -7,6 +7,7 @@
 #include "driver/console.h"
 #include "driver/fatal_error.h"
 #include "driver/run_settings.h"
+#include "matrix/file_handle.h"
 // The grid constants are shared with the writer of the .plt file.
 #include "extraction/scree_plot.h"
 #include "report/report_page.h"
@@ -36,10 +37,7 @@ void print_scree_plot() {
   // The grid is copied byte for byte: every character, whitespace included,
   // is part of the picture.
   std::string file_name = run.base_name + ".plt";
-  struct file_closer {
-    void operator()(std::FILE* file) const { std::fclose(file); }
-  };
-  std::unique_ptr<std::FILE, file_closer> file(std::fopen(file_name.c_str(), "rb"));
+  file_handle file = open_file(file_name, "rb");
   if (!file) fatal_error("Print results: cannot open scree plot file", file_name);
   char row[plot_columns];
   for (int y = 0; y < plot_rows; ++y) {

@@ -10,6 +10,7 @@
 
 #include "driver/fatal_error.h"
 #include "driver/run_settings.h"
+#include "matrix/file_handle.h"
 #include "matrix/matrix.h"
 #include "matrix/number_text.h"
 #include "matrix/token_reader.h"
@@ -18,10 +19,6 @@ namespace tarvona {
 
 namespace {
 
-struct file_closer {
-  void operator()(std::FILE* file) const { std::fclose(file); }
-};
-
 // A score file. Lines are collected and handed to a large stdio buffer;
 // nothing is flushed per line, since that makes the pass several times
 // slower. Every write and the final close are checked: a failure ends the
@@ -29,7 +26,7 @@ struct file_closer {
 class score_file {
  public:
   score_file(const std::string& name, bool quiet) : buffer_(1 << 18), quiet_(quiet) {
-    file_.reset(std::fopen(name.c_str(), "wb"));
+    file_ = open_file(name, "wb");
     if (!file_) {
       if (!quiet_) fatal_error("Score: cannot open output score file", name);
       failed_ = true;
@@ -66,7 +63,7 @@ class score_file {
   }
 
   std::vector<char> buffer_;  // declared before file_: it must outlive the stream
-  std::unique_ptr<std::FILE, file_closer> file_;
+  file_handle file_;
   std::string line_;
   bool quiet_;
   bool failed_ = false;
@@ -224,7 +221,7 @@ rotated_scores::~rotated_scores() { std::remove(temporary_name_.c_str()); }
 void rotated_scores::publish() {
   // The temporary file was complete and closed; if it has gone meanwhile,
   // a second pass gives what factor_scores('r') gives.
-  std::unique_ptr<std::FILE, file_closer> in(std::fopen(temporary_name_.c_str(), "rb"));
+  file_handle in = open_file(temporary_name_, "rb");
   if (!in) {
     factor_scores('r');
     return;
