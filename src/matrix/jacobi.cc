@@ -37,6 +37,9 @@ using namespace jacobi_kernels;
 // p-loop, which bounds the queue's memory for very large matrices.
 std::size_t queue_limit = std::size_t{1} << 21;
 
+// Runs applied together to a stripe of V or of A left of the pivots.
+constexpr int stripe_runs = 4;
+
 // The state of one decomposition: A (row-major, in place), V transposed, the
 // rotations queued in the current sweep, and for every row of A how many of
 // them it has received.
@@ -131,8 +134,13 @@ class jacobi_sweeper {
     auto run = std::upper_bound(run_begin_.begin(), run_begin_.end(), lowest) - 1;
     double* rows[block_rows];
     for (int b = 0; b < block_rows; ++b) rows[b] = start + b < stop ? row(start + b) : spare_row_.data();
+    // Within a p-loop a block has one or two runs to catch up on, and each
+    // of its tiles is reached by only a few rotations: those go tile by tile
+    // in registers. At the end of a sweep the rows above the last pivots
+    // have many runs to receive, which pays for holding the block transposed.
+    const bool by_tiles = run_begin_.end() - run <= 2 && n_ >= lane_count;
     // Runs come in increasing p, and every rotation's q exceeds its p.
-    block_.load(rows, queue_[*run].p);
+    if (!by_tiles) block_.load(rows, queue_[*run].p);
     for (; run != run_begin_.end(); ++run) {
       const std::size_t run_start = *run;
       const std::size_t run_end = run + 1 == run_begin_.end() ? end : *(run + 1);
@@ -160,6 +168,15 @@ class jacobi_sweeper {
       }
       if (earliest == run_end) continue;
       const column_rotation* queue = queue_.data();
+      if (by_tiles) {
+        if (everyone && earliest == furthest) {
+          rotate_block_tiles(rows, n_, p, queue + earliest, queue + run_end, 0, nullptr);
+        } else {
+          rotate_block_tiles(rows, n_, p, queue + earliest, queue + run_end, static_cast<std::int64_t>(earliest),
+                             starts);
+        }
+        continue;
+      }
       if (earliest < furthest) {
         block_.rotate_from(p, queue + earliest, queue + furthest, static_cast<std::int64_t>(earliest),
                            starts);
@@ -171,7 +188,7 @@ class jacobi_sweeper {
         block_.rotate_from(p, queue + furthest, queue + run_end, static_cast<std::int64_t>(furthest), starts);
       }
     }
-    block_.store();
+    if (!by_tiles) block_.store();
   }
 
   long long p_loop(int p) {
@@ -254,18 +271,35 @@ class jacobi_sweeper {
   // columns that stay in cache while the queue runs over them.
   void rotate_stripes() {
     const std::size_t end = queue_.size();
+    const std::size_t runs = run_begin_.size();
+    const column_rotation* queue = queue_.data();
+    const column_rotation* firsts[stripe_runs];
+    const column_rotation* lasts[stripe_runs];
+    const std::size_t n = static_cast<std::size_t>(n_);
     for (int k0 = 0; k0 < n_; k0 += stripe) {
       const int k1 = std::min(n_, k0 + stripe);
-      for (std::size_t i = 0; i < end;) {
-        const int p = queue_[i].p;
-        std::size_t stop = i;
-        while (stop < end && queue_[stop].p == p) ++stop;
-        rotate_stripe(vt_.data(), static_cast<std::size_t>(n_), k0, k1, p, queue_.data() + i,
-                      queue_.data() + stop);
-        if (p > k0)
-          rotate_stripe(a_, static_cast<std::size_t>(n_), k0, std::min(k1, p), p, queue_.data() + i,
-                        queue_.data() + stop);
-        i = stop;
+      for (std::size_t r = 0; r < runs;) {
+        const std::size_t count = std::min<std::size_t>(stripe_runs, runs - r);
+        for (std::size_t i = 0; i < count; ++i) {
+          firsts[i] = queue + run_begin_[r + i];
+          lasts[i] = queue + (r + i + 1 < runs ? run_begin_[r + i + 1] : end);
+        }
+        if (count == stripe_runs && k1 - k0 == stripe) {
+          rotate_stripe_runs<stripe_runs>(vt_.data(), n, k0, firsts, lasts);
+        } else {
+          for (std::size_t i = 0; i < count; ++i) rotate_stripe(vt_.data(), n, k0, k1, firsts[i]->p, firsts[i], lasts[i]);
+        }
+        // A's part left of the pivots goes several runs at a time only
+        // where the stripe lies left of all of them.
+        if (count == stripe_runs && k1 - k0 == stripe && k1 <= firsts[0]->p) {
+          rotate_stripe_runs<stripe_runs>(a_, n, k0, firsts, lasts);
+        } else {
+          for (std::size_t i = 0; i < count; ++i) {
+            const int p = firsts[i]->p;
+            if (p > k0) rotate_stripe(a_, n, k0, std::min(k1, p), p, firsts[i], lasts[i]);
+          }
+        }
+        r += count;
       }
     }
   }

@@ -4,6 +4,7 @@
 // elements are worked together and where they sit in memory.
 #pragma once
 
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -192,6 +193,67 @@ class row_block {
   int first_column_ = 0;
 };
 
+// Rotations [first, last) of the p-loop p applied to block_rows rows in
+// place, one 8 x 8 tile of columns at a time: a tile is transposed in
+// registers, receives the rotations whose column falls inside it, and is
+// transposed back and stored before the next one is read. Tiles that no
+// rotation reaches are never read. Column p, which every rotation of the run
+// changes, is held across the tiles and written last. When `starts` is given,
+// the rotation at queue index i goes only to the lanes whose start is at
+// most i. Needs n >= lane_count.
+inline void rotate_block_tiles(double* const* rows, int n, int p, const column_rotation* first,
+                               const column_rotation* last, std::int64_t first_index,
+                               const lane_mask* starts) {
+  lanes8 x[row_groups];
+  for (int g = 0; g < row_groups; ++g) {
+    for (int b = 0; b < lane_count; ++b) x[g][b] = rows[g * lane_count + b][p];
+  }
+  lanes8 tile[row_groups][lane_count];
+  int tile_start = -1;
+  int tile_end = -1;
+  auto store_tile = [&] {
+    for (int g = 0; g < row_groups; ++g) {
+      transpose8(tile[g]);
+      for (int b = 0; b < lane_count; ++b) store_lanes(rows[g * lane_count + b] + tile_start, tile[g][b]);
+    }
+  };
+  for (std::int64_t i = first_index; first != last; ++first, ++i) {
+    const int q = first->q;
+    if (q >= tile_end) {
+      if (tile_start >= 0) store_tile();
+      // The last tile ends at column n - 1; it may take in columns already
+      // done, and column p, which are written back as they were read.
+      tile_start = q + lane_count <= n ? q : n - lane_count;
+      tile_end = tile_start + lane_count;
+      for (int g = 0; g < row_groups; ++g) {
+        for (int b = 0; b < lane_count; ++b) tile[g][b] = load_lanes(rows[g * lane_count + b] + tile_start);
+        transpose8(tile[g]);
+      }
+    }
+    const double c = first->c;
+    const double s = first->s;
+    const int j = q - tile_start;
+    for (int g = 0; g < row_groups; ++g) {
+      const lanes8 t = x[g];
+      const lanes8 u = tile[g][j];
+      const lanes8 rotated_x = c * t + s * u;
+      const lanes8 rotated_u = -s * t + c * u;
+      if (starts == nullptr) {
+        x[g] = rotated_x;
+        tile[g][j] = rotated_u;
+      } else {
+        const lane_mask due = starts[g] <= i;
+        x[g] = due ? rotated_x : t;
+        tile[g][j] = due ? rotated_u : u;
+      }
+    }
+  }
+  if (tile_start >= 0) store_tile();
+  for (int g = 0; g < row_groups; ++g) {
+    for (int b = 0; b < lane_count; ++b) rows[g * lane_count + b][p] = x[g][b];
+  }
+}
+
 // Rotates two contiguous rows: the row step of a pair, and V.
 inline void rotate_rows(double* __restrict first, double* __restrict second, int n, double c, double s) {
   for (int k = 0; k < n; ++k) {
@@ -232,6 +294,59 @@ inline void rotate_stripe(double* data, std::size_t n, int k0, int k1, int p, co
     }
   }
   for (int g = 0; g < stripe_groups; ++g) store_lanes(pivot + g * lane_count, x[g]);
+}
+
+// Runs of `run_count` consecutive p-loops, with pivots p0 < p1 < ..., on the
+// full stripe of columns [k0, k0 + stripe) of a row-major array with n
+// columns, taken in one walk down the rows. Each row q receives the
+// rotations (p0, q), (p1, q), ... in the order of the runs, as applying the
+// runs one after the other does: no other rotation of these runs touches row
+// q in between. A pivot row is taken into registers only after the walk has
+// passed it, that is after the rotations of earlier runs have reached it.
+// A row read once serves every run, which divides the stripe's memory
+// traffic by the number of runs.
+template <int run_count>
+void rotate_stripe_runs(double* data, std::size_t n, int k0, const column_rotation* const* firsts,
+                        const column_rotation* const* lasts) {
+  auto row_of = [&](int r) { return data + static_cast<std::size_t>(r) * n + static_cast<std::size_t>(k0); };
+  const column_rotation* next[run_count];
+  lanes8 x[run_count][stripe_groups];
+  for (int i = 0; i < run_count; ++i) next[i] = firsts[i];
+  int loaded = 0;
+  for (;;) {
+    int q = INT_MAX;
+#pragma GCC unroll 8
+    for (int i = 0; i < run_count; ++i) {
+      if (next[i] != lasts[i] && next[i]->q < q) q = next[i]->q;
+    }
+    if (q == INT_MAX) break;
+    while (loaded < run_count && firsts[loaded]->p < q) {
+      const double* pivot = row_of(firsts[loaded]->p);
+      for (int g = 0; g < stripe_groups; ++g) x[loaded][g] = load_lanes(pivot + g * lane_count);
+      ++loaded;
+    }
+    double* other = row_of(q);
+    lanes8 u[stripe_groups];
+    for (int g = 0; g < stripe_groups; ++g) u[g] = load_lanes(other + g * lane_count);
+#pragma GCC unroll 8
+    for (int i = 0; i < run_count; ++i) {
+      if (next[i] == lasts[i] || next[i]->q != q) continue;
+      const double c = next[i]->c;
+      const double s = next[i]->s;
+      for (int g = 0; g < stripe_groups; ++g) {
+        const lanes8 t = x[i][g];
+        x[i][g] = c * t + s * u[g];
+        u[g] = -s * t + c * u[g];
+      }
+      ++next[i];
+    }
+    for (int g = 0; g < stripe_groups; ++g) store_lanes(other + g * lane_count, u[g]);
+  }
+  // Every run holds a rotation past its pivot, so every pivot was loaded.
+  for (int i = 0; i < loaded; ++i) {
+    double* pivot = row_of(firsts[i]->p);
+    for (int g = 0; g < stripe_groups; ++g) store_lanes(pivot + g * lane_count, x[i][g]);
+  }
 }
 
 }  // namespace tarvona::jacobi_kernels

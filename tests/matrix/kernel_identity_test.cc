@@ -69,6 +69,15 @@ TEST(KernelIdentityTest, JacobiOnAwkwardMatrices) {
   matrix with_nan = testing::factor_model_correlation(20, 50, 2, 4);
   with_nan.at(3, 5) = std::nan("");
   expect_same_jacobi(with_nan);
+
+  // Large enough for the kernels that take several p-loops at once; signed
+  // zeros and a NaN must travel exactly as in the plain loops.
+  matrix wide = testing::factor_model_correlation(90, 150, 3, 5);
+  for (int i = 0; i < 90; i += 7) wide.at(i, (i * 5) % 90) = -0.0;
+  for (int i = 60; i < 90; ++i) wide.at(i, 2) = 0.0;
+  expect_same_jacobi(wide);
+  wide.at(70, 40) = std::nan("");
+  expect_same_jacobi(wide);
 }
 
 TEST(KernelIdentityTest, JacobiWithTheQueueAppliedMidSweep) {
