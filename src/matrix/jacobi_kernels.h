@@ -193,64 +193,74 @@ class row_block {
   int first_column_ = 0;
 };
 
-// Rotations [first, last) of the p-loop p applied to block_rows rows in
-// place, one 8 x 8 tile of columns at a time: a tile is transposed in
-// registers, receives the rotations whose column falls inside it, and is
-// transposed back and stored before the next one is read. Tiles that no
-// rotation reaches are never read. Column p, which every rotation of the run
-// changes, is held across the tiles and written last. When `starts` is given,
-// the rotation at queue index i goes only to the lanes whose start is at
-// most i. Needs n >= lane_count.
-inline void rotate_block_tiles(double* const* rows, int n, int p, const column_rotation* first,
-                               const column_rotation* last, std::int64_t first_index,
-                               const lane_mask* starts) {
-  lanes8 x[row_groups];
-  for (int g = 0; g < row_groups; ++g) {
+// Rotations [first, last) of the p-loop p applied in place to the
+// groups * 8 rows `rows`, one 8 x 8 tile of columns at a time: a tile is
+// read and transposed into registers, receives the rotations whose column
+// falls inside it, and is transposed back and stored before the next one is
+// read. Tiles that no rotation reaches are never read. Column p, which every
+// rotation of the run changes, is held across the tiles and written last.
+// When `starts` is given, the rotation at queue index i goes only to the
+// lanes whose start is at most i. Needs n >= lane_count.
+template <int groups>
+void rotate_rows_by_tiles(double* const* rows, int n, int p, const column_rotation* first,
+                          const column_rotation* last, std::int64_t first_index, const lane_mask* starts) {
+  lanes8 x[groups];
+  for (int g = 0; g < groups; ++g) {
     for (int b = 0; b < lane_count; ++b) x[g][b] = rows[g * lane_count + b][p];
   }
-  lanes8 tile[row_groups][lane_count];
-  int tile_start = -1;
-  int tile_end = -1;
-  auto store_tile = [&] {
-    for (int g = 0; g < row_groups; ++g) {
+  std::int64_t index = first_index;
+  while (first != last) {
+    // The last tile ends at column n - 1; it may take in columns already
+    // done, and column p, which are written back as they were read.
+    const int tile_start = first->q + lane_count <= n ? first->q : n - lane_count;
+    lanes8 tile[groups][lane_count];
+    for (int g = 0; g < groups; ++g) {
+      for (int b = 0; b < lane_count; ++b) tile[g][b] = load_lanes(rows[g * lane_count + b] + tile_start);
+      transpose8(tile[g]);
+    }
+#pragma GCC unroll 8
+    for (int j = 0; j < lane_count; ++j) {
+      if (first == last || first->q != tile_start + j) continue;
+      const double c = first->c;
+      const double s = first->s;
+      for (int g = 0; g < groups; ++g) {
+        const lanes8 t = x[g];
+        const lanes8 u = tile[g][j];
+        const lanes8 rotated_x = c * t + s * u;
+        const lanes8 rotated_u = -s * t + c * u;
+        if (starts == nullptr) {
+          x[g] = rotated_x;
+          tile[g][j] = rotated_u;
+        } else {
+          const lane_mask due = starts[g] <= index;
+          x[g] = due ? rotated_x : t;
+          tile[g][j] = due ? rotated_u : u;
+        }
+      }
+      ++first;
+      ++index;
+    }
+    for (int g = 0; g < groups; ++g) {
       transpose8(tile[g]);
       for (int b = 0; b < lane_count; ++b) store_lanes(rows[g * lane_count + b] + tile_start, tile[g][b]);
     }
-  };
-  for (std::int64_t i = first_index; first != last; ++first, ++i) {
-    const int q = first->q;
-    if (q >= tile_end) {
-      if (tile_start >= 0) store_tile();
-      // The last tile ends at column n - 1; it may take in columns already
-      // done, and column p, which are written back as they were read.
-      tile_start = q + lane_count <= n ? q : n - lane_count;
-      tile_end = tile_start + lane_count;
-      for (int g = 0; g < row_groups; ++g) {
-        for (int b = 0; b < lane_count; ++b) tile[g][b] = load_lanes(rows[g * lane_count + b] + tile_start);
-        transpose8(tile[g]);
-      }
-    }
-    const double c = first->c;
-    const double s = first->s;
-    const int j = q - tile_start;
-    for (int g = 0; g < row_groups; ++g) {
-      const lanes8 t = x[g];
-      const lanes8 u = tile[g][j];
-      const lanes8 rotated_x = c * t + s * u;
-      const lanes8 rotated_u = -s * t + c * u;
-      if (starts == nullptr) {
-        x[g] = rotated_x;
-        tile[g][j] = rotated_u;
-      } else {
-        const lane_mask due = starts[g] <= i;
-        x[g] = due ? rotated_x : t;
-        tile[g][j] = due ? rotated_u : u;
-      }
-    }
   }
-  if (tile_start >= 0) store_tile();
-  for (int g = 0; g < row_groups; ++g) {
+  for (int g = 0; g < groups; ++g) {
     for (int b = 0; b < lane_count; ++b) rows[g * lane_count + b][p] = x[g][b];
+  }
+}
+
+// Rows that rotate_rows_by_tiles works together: two groups keep a tile of
+// each and the pivot column in registers.
+constexpr int tile_groups = 2;
+
+// The same for the block_rows rows of a block, tile_groups groups at a time.
+inline void rotate_block_tiles(double* const* rows, int n, int p, const column_rotation* first,
+                               const column_rotation* last, std::int64_t first_index,
+                               const lane_mask* starts) {
+  for (int g = 0; g < row_groups; g += tile_groups) {
+    rotate_rows_by_tiles<tile_groups>(rows + g * lane_count, n, p, first, last, first_index,
+                                      starts == nullptr ? nullptr : starts + g);
   }
 }
 
