@@ -23,6 +23,10 @@ struct number_text {
 number_text format_general(double value, int digits);
 /// Like printf "%.*f": `decimals` digits after the point.
 number_text format_fixed(double value, int decimals);
+/// format_fixed(to_number(token), decimals), taken from the token's digits
+/// where that gives the same text for certain, and through the double
+/// otherwise. Spares the conversion both ways when tokens are only reprinted.
+number_text format_fixed_of_token(std::string_view token, int decimals);
 number_text format_integer(long long value);
 
 /// The decimal number at the front of `text`, as strtod reads decimals: an

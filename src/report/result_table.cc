@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "driver/console.h"
 #include "driver/fatal_error.h"
@@ -49,7 +50,8 @@ class table_lines {
     text_ += field;
     text_ += ' ';
   }
-  void add_value(double value) { add_right(format_fixed(value, value_decimals).view()); }
+  /// Text already laid out in fields.
+  void add_fields(std::string_view fields) { text_ += fields; }
   void end_line() { text_ += '\n'; }
   /// Writes the lines built so far; the last line end flushes the console.
   void flush() {
@@ -64,10 +66,46 @@ class table_lines {
   std::string text_;
 };
 
-// The printing of one file: its chunk matrix and the lines being built.
+// The values of a chunk as the table prints them: each in fixed notation
+// with 5 decimals, right-aligned in 10 characters and followed by a blank.
+// Each value is laid out once, when it is read, and taken from the token's
+// digits where that gives the text of the converted number; a block of
+// columns is then one copy per row, however many blocks the file has.
+class chunk_fields {
+ public:
+  explicit chunk_fields(int cols) : cols_(cols) { clear(); }
+
+  void clear() {
+    text_.clear();
+    starts_.assign(1, 0);
+  }
+  /// Lays out the next value, row by row.
+  void add(std::string_view token) {
+    number_text value = format_fixed_of_token(token, value_decimals);
+    if (value.size < field_width) text_.append(field_width - value.size, ' ');
+    text_.append(value.data, value.size);
+    text_ += ' ';
+    starts_.push_back(text_.size());
+  }
+  /// The fields of chunk row r for columns first_col .. end_col-1.
+  std::string_view fields(int r, int first_col, int end_col) const {
+    std::size_t row_start = static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_);
+    std::size_t begin = starts_[row_start + static_cast<std::size_t>(first_col)];
+    return std::string_view(text_).substr(begin, starts_[row_start + static_cast<std::size_t>(end_col)] - begin);
+  }
+
+ private:
+  int cols_;
+  std::string text_;
+  std::vector<std::size_t> starts_;
+};
+
+// The printing of one file: its chunk matrix (the labels), the chunk's
+// values as fields, and the lines being built.
 class table_printer {
  public:
-  table_printer(const matrix& chunk, std::string_view title) : chunk_(chunk), title_(title) {}
+  table_printer(const matrix& chunk, const chunk_fields& values, std::string_view title)
+      : chunk_(chunk), values_(values), title_(title) {}
 
   /// Prints file rows first_row .. end_row-1 (chunk rows 0, 1, ...) for
   /// columns first_col .. end_col-1, breaking pages as they fill.
@@ -78,6 +116,7 @@ class table_printer {
   void break_page(int first_col, int end_col, int next_row, bool with_header);
 
   const matrix& chunk_;
+  const chunk_fields& values_;
   std::string_view title_;
   table_lines lines_;
 };
@@ -129,8 +168,7 @@ void table_printer::print_table_rows(long long first_row, int first_col, long lo
       }
       lines_.add_left(label);
     }
-    const double* values = chunk_.row(r);
-    for (int j = first_col; j < end_col; ++j) lines_.add_value(values[j]);
+    lines_.add_fields(values_.fields(r, first_col, end_col));
     lines_.end_line();
     report.line_count += 1;
     r += 1;
@@ -171,8 +209,9 @@ void print_result_file(std::string_view name, std::string_view title) {
   report.columns_per_block = report.row_labels_shown ? 6 : 7;
   const int block = report.columns_per_block;
 
-  // Room for the largest chunk, and no more rows than the file has: a
-  // one-row file with many columns holds one row, not fifty.
+  // The chunk matrix holds the labels: room for the largest chunk, and no
+  // more rows than the file has (a one-row file with many columns holds one
+  // row, not fifty).
   matrix chunk(std::min(rows, chunk_rows), cols);
   for (int j = 0; j < cols; ++j) chunk.setcollab(j, read_or_fail("Print results: error in raw data file"));
 
@@ -184,16 +223,17 @@ void print_result_file(std::string_view name, std::string_view title) {
     if (need > page_lines - report.line_count) report.line_count = page_lines + 1;
   }
 
-  table_printer printer(chunk, title);
+  chunk_fields values(cols);
+  table_printer printer(chunk, values, title);
   long long start = 0;
   while (start < rows) {
     long long size = report.title_pending ? first_chunk_rows : chunk_rows;
     if (start + size > rows) size = rows - start;
+    values.clear();
     for (int j = 0; j < size; ++j) {
       read_or_fail("Print results: error in data file");
       if (report.row_labels_shown) chunk.setrowlab(j, token);
-      double* values = chunk.row(j);
-      for (int k = 0; k < cols; ++k) values[k] = to_number(read_or_fail("Print results: error in data file"));
+      for (int k = 0; k < cols; ++k) values.add(read_or_fail("Print results: error in data file"));
     }
     for (int c = 0; c < cols;) {
       int end_col = c + std::min(block, cols - c);

@@ -172,3 +172,66 @@ TEST(NumberTextTest, FixedFormatGivesTheTextOfPrintf) {
 
 }  // namespace
 }  // namespace tarvona
+
+namespace tarvona {
+namespace {
+
+// The report reprints raw tokens in fixed notation from their digits; the
+// text must be that of converting the token and formatting the double, for
+// ties, near ties, carries, exponents, signs, zeros, long and huge numbers.
+TEST(NumberTextTest, FixedOfTokenGivesTheTextOfTheConvertedValue) {
+  std::mt19937_64 generator(11);
+  auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(generator); };
+  auto digit_run = [&](int length) {
+    std::string run;
+    for (int d = 0; d < length; ++d) run += static_cast<char>('0' + pick(0, 9));
+    return run;
+  };
+  std::vector<std::string> tokens = {
+      "0",          "-0",           "+0",           "-0.000001",   "0.000005",   "-0.0000049",    "0.015625",
+      "0.0156250",  "2.5e-6",       "-.5",          ".5",          "5.",         ".",             "-",
+      "",           "inf",          "nan",          "0x1p3",       "1e",         "1e+",           "1e-",
+      "1.5abc",     "1e400",        "-1e400",       "1e-400",      "-1e-400",    "9.999995",      "9.9999950001",
+      "99999.999996", "-99999.999995", "999999999.999996", "123456789.123456", "1234567890.5", "0.123455",
+      "0.1234549999999999", "0.1234550000000001", "0.12345500000000000001", "1.23457e+06", "-1.23457e-05",
+      "1e-05",      "1E5",          "00012.000",    "-000.0000",   "3.14159265", "1e99999",      "1e-99999",
+      "0.000000000000000000001234", "12345678901234567890", "0.99999999999999999999"};
+  for (int n = 0; n < 200000; ++n) {
+    std::string token;
+    switch (pick(0, 2)) {
+      case 0: {  // any decimal, with a point anywhere and an exponent now and then
+        std::string run = digit_run(pick(1, 20));
+        int point = pick(-1, static_cast<int>(run.size()));
+        if (point >= 0) run.insert(static_cast<std::size_t>(point), ".");
+        token = run;
+        if (pick(0, 3) == 0) token += (pick(0, 1) ? "e" : "E") + std::to_string(pick(-14, 14));
+        break;
+      }
+      case 1: {  // a tie or a near tie at the rounding place of 1 to 9 decimals
+        token = digit_run(pick(1, 9)) + "." + digit_run(pick(0, 9)) + "5";
+        if (pick(0, 1)) token += std::string(static_cast<std::size_t>(pick(1, 12)), pick(0, 1) ? '0' : '9');
+        if (pick(0, 2) == 0) token += static_cast<char>('0' + pick(1, 9));
+        break;
+      }
+      default: {  // binary fractions, which hold exact ties, written out in full
+        char text[80];
+        std::snprintf(text, sizeof text, "%.*f", pick(1, 20),
+                      std::ldexp(static_cast<double>(pick(0, 999999)), -pick(0, 20)));
+        token = text;
+        break;
+      }
+    }
+    if (pick(0, 3) == 0) token.insert(0, 1, pick(0, 1) ? '-' : '+');
+    if (pick(0, 9) == 0) token += pick(0, 1) ? "x" : "e+";
+    tokens.push_back(token);
+  }
+  for (const std::string& token : tokens) {
+    for (int decimals = 0; decimals <= 10; ++decimals) {
+      ASSERT_EQ(format_fixed_of_token(token, decimals).view(), format_fixed(to_number(token), decimals).view())
+          << token << " with " << decimals << " decimals";
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvona
