@@ -9,13 +9,35 @@ console& con() {
   return the_console;
 }
 
+namespace {
+constexpr std::size_t held_piece_size = 64 * 1024;
+}  // namespace
+
 void console::write(const char* data, std::size_t size) {
   if (capture_) {
     capture_->append(data, size);
     return;
   }
+  if (holding_) {
+    held_.append(data, size);
+    if (held_.size() < held_piece_size) return;
+    data = held_.data();
+    size = held_.size();
+  }
   if (size != 0 && std::fwrite(data, 1, size, target()) != size) failed_ = true;
+  if (holding_) held_.clear();
 }
+
+void console::release_flushes() {
+  holding_ = false;
+  if (!held_.empty()) write(held_.data(), held_.size());
+  held_.clear();
+  if (!capture_ && std::fflush(target()) != 0) failed_ = true;
+}
+
+held_console_flushes::held_console_flushes() { con().hold_flushes(); }
+
+held_console_flushes::~held_console_flushes() { con().release_flushes(); }
 
 console& console::operator<<(std::string_view text) {
   write(text.data(), text.size());
@@ -41,7 +63,7 @@ console& console::operator<<(double value) {
 
 void console::end_line() {
   write("\n", 1);
-  if (!capture_ && std::fflush(target()) != 0) failed_ = true;
+  if (!capture_ && !holding_ && std::fflush(target()) != 0) failed_ = true;
 }
 
 void console::reset_format() {
@@ -60,6 +82,7 @@ bool console::redirect(const std::string& file_name) {
 }
 
 bool console::finish() {
+  if (holding_) release_flushes();
   if (!capture_ && std::fflush(stdout) != 0 && !redirect_) failed_ = true;
   if (redirect_) {
     if (std::fclose(redirect_) != 0) failed_ = true;

@@ -41,6 +41,13 @@ class console {
   bool redirect(const std::string& file_name);
   bool redirected() const { return redirect_ != nullptr; }
 
+  /// While flushes are held, line ends do not flush: the output collects in
+  /// memory and goes out in pieces of at least 64 KiB, and the rest when
+  /// they are released. The bytes and their order stay the same; a long
+  /// report costs a few system calls instead of one per line.
+  void hold_flushes() { holding_ = true; }
+  void release_flushes();
+
   /// Collects all further output in *sink instead of a file (tests).
   void capture(std::string* sink) { capture_ = sink; }
 
@@ -59,9 +66,21 @@ class console {
 
   std::FILE* redirect_ = nullptr;
   std::string* capture_ = nullptr;
+  std::string held_;
   int precision_ = 6;
   bool fixed_ = false;
   bool failed_ = false;
+  bool holding_ = false;
+};
+
+/// Holds the console's flushes for its lifetime (see hold_flushes), and
+/// releases them also when the run ends on an error meanwhile.
+class held_console_flushes {
+ public:
+  held_console_flushes();
+  ~held_console_flushes();
+  held_console_flushes(const held_console_flushes&) = delete;
+  held_console_flushes& operator=(const held_console_flushes&) = delete;
 };
 
 /// The program's console.

@@ -14,6 +14,9 @@ void print_report() {
   // A count past the page forces a page header before the first section.
   report.line_count = 55;
   report.page_number = 0;
+  // The report is long and nobody waits on its single lines: it goes out
+  // in large pieces.
+  held_console_flushes held;
 
   if (run.print_raw_data) print_result_file(".dat", "Raw Data Matrix");
   if (run.print_means) {
