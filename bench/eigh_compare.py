@@ -8,7 +8,9 @@ correlation matrices, in one run.
 The benchmark binary writes its jacobi inputs as raw doubles; numpy reads
 those same matrices. Times are CPU seconds of the process (the benchmark's
 cpu_time, and process_time around eigh), so other load on the machine
-disturbs them less than wall-clock times; both are printed.
+disturbs them less than wall-clock times; both are printed. Each figure is
+the best of several repetitions, for the engine's kernels and for eigh
+alike.
 """
 import json
 import subprocess
@@ -17,6 +19,8 @@ import tempfile
 import time
 
 import numpy
+
+REPETITIONS = 5
 
 
 def main():
@@ -27,13 +31,20 @@ def main():
     with tempfile.TemporaryDirectory() as directory:
         subprocess.run([binary, "--export-matrices=" + directory], check=True)
         output = subprocess.run(
-            [binary, "--benchmark_filter=^jacobi_", "--benchmark_format=json"],
+            [binary, "--benchmark_filter=^jacobi_", "--benchmark_format=json",
+             f"--benchmark_repetitions={REPETITIONS}"],
             check=True, capture_output=True, text=True).stdout
+        # The best of the repetitions, as for eigh below: on a shared machine
+        # the best time is the one least disturbed by other work.
         timings = {}
         for entry in json.loads(output)["benchmarks"]:
-            name, size = entry["name"].split("/")
+            if entry.get("run_type") != "iteration":
+                continue
+            name, size = entry["name"].split("/")[:2]
             scale = {"ms": 1e-3, "us": 1e-6, "ns": 1e-9, "s": 1.0}[entry["time_unit"]]
-            timings[(name, int(size))] = (entry["cpu_time"] * scale, entry["real_time"] * scale)
+            best = timings.get((name, int(size)), (float("inf"), float("inf")))
+            timings[(name, int(size))] = (min(best[0], entry["cpu_time"] * scale),
+                                          min(best[1], entry["real_time"] * scale))
         eigh = {}
         for p in sizes:
             a = numpy.fromfile(f"{directory}/correlation_{p}.f64").reshape(p, p)
