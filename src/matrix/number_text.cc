@@ -1,6 +1,5 @@
 #include "matrix/number_text.h"
 
-#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <climits>
@@ -195,118 +194,6 @@ int to_integer(std::string_view text) {
     if (value > INT_MAX) value = INT_MAX;
   }
   return static_cast<int>(negative ? -value : value);
-}
-
-namespace {
-
-// Fixed notation with 1 to 9 decimals straight from a token's decimal digits.
-// The token's value d is rounded to `decimals` places; the double x =
-// to_number(token) is within 2^-53 |d| of d. When d, scaled to its last
-// digit or to one digit past the rounding place, is an integer N of at most
-// 15 digits, every rounding tie lies at least 10^-kept from d while x lies
-// less than 0.12 * 10^-kept from it, so x rounds as d does. Exact ties are
-// left to the double (it decides which way they go), as are longer or
-// larger numbers. False when the token must take the double path.
-bool fixed_from_digits(std::string_view token, int decimals, number_text& text) {
-  if (decimals < 1 || decimals > 9) return false;
-  const char* p = token.data();
-  const char* end = p + token.size();
-  bool negative = false;
-  if (p != end && (*p == '+' || *p == '-')) {
-    negative = *p == '-';
-    ++p;
-  }
-  // The value is 0.digits times 10^point; digits has no leading zeros.
-  char digits[16];
-  int count = 0;
-  int point = 0;
-  bool any_digit = false;
-  for (; p != end && is_digit(*p); ++p) {
-    any_digit = true;
-    if (count == 0 && *p == '0') continue;
-    if (count == 16) return false;
-    digits[count++] = *p;
-    ++point;
-  }
-  if (p != end && *p == '.') {
-    for (++p; p != end && is_digit(*p); ++p) {
-      any_digit = true;
-      if (count == 0 && *p == '0') {
-        --point;
-        continue;
-      }
-      if (count == 16) return false;
-      digits[count++] = *p;
-    }
-  }
-  if (!any_digit) return false;
-  if (p != end && (*p == 'e' || *p == 'E')) {
-    const char* exponent = p + 1;
-    bool exponent_negative = false;
-    if (exponent != end && (*exponent == '+' || *exponent == '-')) exponent_negative = *exponent++ == '-';
-    if (exponent != end && is_digit(*exponent)) {
-      int value = 0;
-      for (int length = 0; exponent != end && is_digit(*exponent); ++exponent, ++length) {
-        if (length == 4) return false;
-        value = value * 10 + (*exponent - '0');
-      }
-      point += exponent_negative ? -value : value;
-    }
-  }
-  while (count > 0 && digits[count - 1] == '0') --count;
-
-  char* out = text.data;
-  if (negative) *out++ = '-';  // as the double keeps its sign, also at zero
-  if (count == 0 || point < -decimals) {
-    // Below 10^-(decimals+1): both d and x print as zero.
-    *out++ = '0';
-    *out++ = '.';
-    for (int k = 0; k < decimals; ++k) *out++ = '0';
-    text.size = static_cast<std::size_t>(out - text.data);
-    return true;
-  }
-  int kept = std::max(count - point, decimals + 1);
-  if (point + kept > 15) return false;
-
-  // The integer digits and the decimals, with room in front for a carry.
-  // (point is at most 13 here, so at most 22 digits.)
-  int whole_digits = point > 0 ? std::min(point, 13) : 1;
-  int length = whole_digits + decimals;
-  char rounded[32];
-  char* first = rounded + 1;
-  for (int k = 0; k < length; ++k) {
-    int index = point - whole_digits + k;  // digit of weight 10^(whole_digits - 1 - k)
-    first[k] = index >= 0 && index < count ? digits[index] : '0';
-  }
-  int next = point + decimals;  // the first digit past the rounding place
-  if (next < count) {
-    // Trailing zeros are gone, so any digit after a 5 makes it more than half.
-    if (digits[next] == '5' && next + 1 == count) return false;
-    if (digits[next] >= '5') {
-      int k = length - 1;
-      while (k >= 0 && first[k] == '9') first[k--] = '0';
-      if (k >= 0) {
-        ++first[k];
-      } else {
-        *--first = '1';
-        ++length;
-        ++whole_digits;
-      }
-    }
-  }
-  for (int k = 0; k < whole_digits; ++k) *out++ = first[k];
-  *out++ = '.';
-  for (int k = whole_digits; k < length; ++k) *out++ = first[k];
-  text.size = static_cast<std::size_t>(out - text.data);
-  return true;
-}
-
-}  // namespace
-
-number_text format_fixed_of_token(std::string_view token, int decimals) {
-  number_text text;  // one named result, as in format_fixed
-  if (!fixed_from_digits(token, decimals, text)) text = format_fixed(to_number(token), decimals);
-  return text;
 }
 
 }  // namespace tarvona

@@ -1,6 +1,8 @@
 #include "report/result_table.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -76,27 +78,50 @@ class chunk_fields {
   explicit chunk_fields(int cols) : cols_(cols) { clear(); }
 
   void clear() {
-    text_.clear();
+    size_ = 0;
     starts_.assign(1, 0);
   }
   /// Lays out the next value, row by row.
   void add(std::string_view token) {
     number_text value = format_fixed_of_token(token, value_decimals);
-    if (value.size < field_width) text_.append(field_width - value.size, ' ');
-    text_.append(value.data, value.size);
-    text_ += ' ';
-    starts_.push_back(text_.size());
+    reserve(field_width + value.size + 1 + slack);
+    // Blanks for the padding and the value over them: fixed-size copies
+    // for the usual short value, which the slack leaves room for.
+    char* out = text_.get() + size_;
+    std::size_t padding = value.size < field_width ? field_width - value.size : 0;
+    std::memset(out, ' ', field_width);
+    if (value.size <= slack) {
+      std::memcpy(out + padding, value.data, slack);
+    } else {
+      std::memcpy(out + padding, value.data, value.size);
+    }
+    out[padding + value.size] = ' ';
+    size_ += padding + value.size + 1;
+    starts_.push_back(size_);
   }
   /// The fields of chunk row r for columns first_col .. end_col-1.
   std::string_view fields(int r, int first_col, int end_col) const {
     std::size_t row_start = static_cast<std::size_t>(r) * static_cast<std::size_t>(cols_);
     std::size_t begin = starts_[row_start + static_cast<std::size_t>(first_col)];
-    return std::string_view(text_).substr(begin, starts_[row_start + static_cast<std::size_t>(end_col)] - begin);
+    return std::string_view(text_.get() + begin, starts_[row_start + static_cast<std::size_t>(end_col)] - begin);
   }
 
  private:
+  static constexpr std::size_t slack = 32;
+
+  void reserve(std::size_t more) {
+    if (size_ + more <= capacity_) return;
+    std::size_t capacity = std::max(2 * capacity_, size_ + more + 4096);
+    auto grown = std::make_unique_for_overwrite<char[]>(capacity);
+    if (size_ != 0) std::memcpy(grown.get(), text_.get(), size_);
+    text_ = std::move(grown);
+    capacity_ = capacity;
+  }
+
   int cols_;
-  std::string text_;
+  std::unique_ptr<char[]> text_;
+  std::size_t size_ = 0;
+  std::size_t capacity_ = 0;
   std::vector<std::size_t> starts_;
 };
 
