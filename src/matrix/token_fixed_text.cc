@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstdint>
 
 #include "matrix/number_text.h"
@@ -171,9 +172,23 @@ inline bool read_short_decimal(std::string_view token, short_decimal& decimal) {
 
 #endif
 
+// Where the double of a short decimal lies against its exact value d =
+// n / 10^fraction: 1 above, -1 below, 0 on it (in magnitude). The double is
+// m * 2^e with e < 0 here (d < 10^15), so this compares the integers
+// m * 10^fraction and n * 2^-e, both below 2^108 for the ties looked at.
+int side_of_tie(std::string_view token, const short_decimal& decimal) {
+  const double x = std::fabs(to_number(token));
+  int exponent = 0;
+  const double mantissa = std::frexp(x, &exponent);  // x = mantissa * 2^exponent, 0.5 <= mantissa < 1
+  const auto m = static_cast<unsigned long long>(std::ldexp(mantissa, 53));
+  const int shift = 53 - exponent;  // x = m * 2^-shift
+  const unsigned __int128 scaled_double = static_cast<unsigned __int128>(m) * powers_of_ten[decimal.fraction];
+  const unsigned __int128 scaled_decimal = static_cast<unsigned __int128>(decimal.n) << shift;
+  return scaled_double > scaled_decimal ? 1 : scaled_double < scaled_decimal ? -1 : 0;
+}
+
 // The short decimal rounded in integers: n scaled to `decimals` places,
-// the dropped digits compared with one half. False when N would reach 10^15
-// or the dropped digits are an exact half.
+// the dropped digits compared with one half. False when N would reach 10^15.
 inline bool fixed_from_short_decimal(std::string_view token, int decimals, number_text& text) {
   short_decimal decimal;
   if (!read_short_decimal(token, decimal)) return false;
@@ -184,9 +199,14 @@ inline bool fixed_from_short_decimal(std::string_view token, int decimals, numbe
   const unsigned long long quotient = decimal.n / divisor;
   const unsigned long long rest = decimal.n - quotient * divisor;
   const unsigned long long half = divisor / 2;
-  if (divisor > 1 && rest == half) return false;
+  bool up = rest > half;
+  if (divisor > 1 && rest == half) {
+    // An exact tie: the double decides (it lies above or below d, or on it).
+    const int side = side_of_tie(token, decimal);
+    up = side > 0 || (side == 0 && (quotient & 1) != 0);
+  }
   // In units of 10^-decimals.
-  const unsigned long long rounded = quotient * powers_of_ten[std::max(0, -cut)] + (rest > half ? 1 : 0);
+  const unsigned long long rounded = quotient * powers_of_ten[std::max(0, -cut)] + (up ? 1 : 0);
 
   char* out = text.data;
   *out = '-';
