@@ -40,19 +40,58 @@ std::size_t queue_limit = std::size_t{1} << 21;
 // Runs applied together to a stripe of V or of A left of the pivots.
 constexpr int stripe_runs = 4;
 
-// The state of one decomposition: A (row-major, in place), V transposed, the
-// rotations queued in the current sweep, and for every row of A how many of
-// them it has received.
+// Rows of at least n doubles, each starting on a 64-byte boundary (a whole
+// eight-lane vector), so that vector accesses at columns that are multiples
+// of eight never straddle two cache lines. Columns from n on are padding:
+// zero, and zero they stay, since rotating two zeros gives zeros.
+class aligned_rows {
+ public:
+  aligned_rows(int rows, int n)
+      : stride_((static_cast<std::size_t>(n) + lane_count - 1) / lane_count * lane_count),
+        storage_(static_cast<std::size_t>(rows) * stride_ + lane_count, 0.0) {
+    const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(storage_.data());
+    const std::size_t misalignment = address % sizeof(lanes8);
+    first_ = storage_.data() + (misalignment == 0 ? 0 : (sizeof(lanes8) - misalignment) / sizeof(double));
+  }
+
+  double* data() { return first_; }
+  std::size_t stride() const { return stride_; }
+  double* row(int i) { return first_ + static_cast<std::size_t>(i) * stride_; }
+  const double* row(int i) const { return first_ + static_cast<std::size_t>(i) * stride_; }
+
+ private:
+  std::size_t stride_;
+  std::vector<double> storage_;
+  double* first_;
+};
+
+// The state of one decomposition: a working copy of A (row-major), V
+// transposed, the rotations queued in the current sweep, and for every row
+// of A how many of them it has received.
 class jacobi_sweeper {
  public:
-  jacobi_sweeper(double* a, int n)
-      : a_(a),
-        n_(n),
-        vt_(static_cast<std::size_t>(n) * static_cast<std::size_t>(n), 0.0),
+  jacobi_sweeper(const double* a, int n)
+      : n_(n),
+        rows_(n, n),
+        vt_(n, n),
+        a_(rows_.data()),
+        stride_(static_cast<int>(rows_.stride())),
         applied_(static_cast<std::size_t>(n), 0),
-        spare_row_(static_cast<std::size_t>(n), 0.0),
-        block_(n) {
-    for (int i = 0; i < n; ++i) vt_[index(i, i)] = 1.0;
+        spare_row_(1, n),
+        block_(stride_) {
+    for (int i = 0; i < n; ++i) {
+      std::copy(a + static_cast<std::size_t>(i) * static_cast<std::size_t>(n),
+                a + static_cast<std::size_t>(i + 1) * static_cast<std::size_t>(n), row(i));
+      vt_.row(i)[i] = 1.0;
+    }
+  }
+
+  /// Writes the decomposed A back into `a` (n x n, row-major).
+  void store_matrix(double* a) const {
+    for (int i = 0; i < n_; ++i) {
+      const double* from = rows_.row(i);
+      std::copy(from, from + n_, a + static_cast<std::size_t>(i) * static_cast<std::size_t>(n_));
+    }
   }
 
   /// One sweep over all pairs; returns the number of pairs skipped.
@@ -69,16 +108,13 @@ class jacobi_sweeper {
   /// Writes V (untransposed) into `v`.
   void store_eigenvectors(matrix& v) const {
     for (int i = 0; i < n_; ++i) {
-      const double* column = vt_.data() + index(i, 0);
+      const double* column = vt_.row(i);
       for (int k = 0; k < n_; ++k) v.at(k, i) = column[k];
     }
   }
 
  private:
-  std::size_t index(int i, int j) const {
-    return static_cast<std::size_t>(i) * static_cast<std::size_t>(n_) + static_cast<std::size_t>(j);
-  }
-  double* row(int i) { return a_ + index(i, 0); }
+  double* row(int i) { return rows_.row(i); }
   std::size_t& applied(int r) { return applied_[static_cast<std::size_t>(r)]; }
 
   // Applies queued rotations [from, to) to row r alone, p-loop by p-loop.
@@ -105,7 +141,7 @@ class jacobi_sweeper {
     const std::size_t to = queue_.size();
     if (from == to) return;
     double* rows[lane_count];
-    for (int b = 0; b < lane_count; ++b) rows[b] = r0 + b < r1 ? row(r0 + b) : spare_row_.data();
+    for (int b = 0; b < lane_count; ++b) rows[b] = r0 + b < r1 ? row(r0 + b) : spare_row_.row(0);
     for (std::size_t i = from; i < to;) {
       const int p = queue_[i].p;
       std::size_t stop = i;
@@ -133,12 +169,12 @@ class jacobi_sweeper {
     if (lowest == end) return;
     auto run = std::upper_bound(run_begin_.begin(), run_begin_.end(), lowest) - 1;
     double* rows[block_rows];
-    for (int b = 0; b < block_rows; ++b) rows[b] = start + b < stop ? row(start + b) : spare_row_.data();
+    for (int b = 0; b < block_rows; ++b) rows[b] = start + b < stop ? row(start + b) : spare_row_.row(0);
     // Within a p-loop a block has one or two runs to catch up on, and each
     // of its tiles is reached by only a few rotations: those go tile by tile
     // in registers. At the end of a sweep the rows above the last pivots
     // have many runs to receive, which pays for holding the block transposed.
-    const bool by_tiles = run_begin_.end() - run <= 2 && n_ >= lane_count;
+    const bool by_tiles = run_begin_.end() - run <= 2;
     // Runs come in increasing p, and every rotation's q exceeds its p.
     if (!by_tiles) block_.load(rows, queue_[*run].p);
     for (; run != run_begin_.end(); ++run) {
@@ -170,9 +206,9 @@ class jacobi_sweeper {
       const column_rotation* queue = queue_.data();
       if (by_tiles) {
         if (everyone && earliest == furthest) {
-          rotate_block_tiles(rows, n_, p, queue + earliest, queue + run_end, 0, nullptr);
+          rotate_block_tiles(rows, p, queue + earliest, queue + run_end, 0, nullptr);
         } else {
-          rotate_block_tiles(rows, n_, p, queue + earliest, queue + run_end, static_cast<std::int64_t>(earliest),
+          rotate_block_tiles(rows, p, queue + earliest, queue + run_end, static_cast<std::int64_t>(earliest),
                              starts);
         }
         continue;
@@ -238,7 +274,7 @@ class jacobi_sweeper {
         ++skipped;
         continue;
       }
-      rotate_rows(row_p + p, row_q + p, n_ - p, c, s);
+      rotate_rows_from(row_p, row_q, p, stride_, c, s);
       if (!run_open) {
         run_begin_.push_back(queue_.size());
         run_open = true;
@@ -275,7 +311,7 @@ class jacobi_sweeper {
     const column_rotation* queue = queue_.data();
     const column_rotation* firsts[stripe_runs];
     const column_rotation* lasts[stripe_runs];
-    const std::size_t n = static_cast<std::size_t>(n_);
+    const std::size_t n = rows_.stride();
     for (int k0 = 0; k0 < n_; k0 += stripe) {
       const int k1 = std::min(n_, k0 + stripe);
       for (std::size_t r = 0; r < runs;) {
@@ -304,14 +340,16 @@ class jacobi_sweeper {
     }
   }
 
-  double* a_;
   int n_;
-  std::vector<double> vt_;
+  aligned_rows rows_;
+  aligned_rows vt_;
+  double* a_;
+  int stride_;
   std::vector<column_rotation> queue_;
   // Where each p-loop's rotations start in the queue.
   std::vector<std::size_t> run_begin_;
   std::vector<std::size_t> applied_;
-  std::vector<double> spare_row_;
+  aligned_rows spare_row_;
   row_block block_;
 };
 
@@ -336,6 +374,7 @@ matrix matrix::jacobi() {
     ++sweeps;
     skipped = sweeper.sweep();
   }
+  sweeper.store_matrix(values_.data());
   sweeper.store_eigenvectors(v);
   return v;
 }

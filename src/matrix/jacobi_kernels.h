@@ -107,8 +107,10 @@ class row_block {
 
   void load(double* const* rows, int first_column) {
     rows_ = rows;
-    first_column_ = first_column;
-    int k0 = first_column;
+    // From a multiple of eight, so that rows are read in aligned vectors;
+    // the columns in front of first_column are written back unchanged.
+    first_column_ = first_column / lane_count * lane_count;
+    int k0 = first_column_;
     for (; k0 + lane_count <= n_; k0 += lane_count) {
       for (int g = 0; g < row_groups; ++g) {
         lanes8 tile[lane_count];
@@ -202,7 +204,7 @@ class row_block {
 // When `starts` is given, the rotation at queue index i goes only to the
 // lanes whose start is at most i. Needs n >= lane_count.
 template <int groups>
-void rotate_rows_by_tiles(double* const* rows, int n, int p, const column_rotation* first,
+void rotate_rows_by_tiles(double* const* rows, int p, const column_rotation* first,
                           const column_rotation* last, std::int64_t first_index, const lane_mask* starts) {
   lanes8 x[groups];
   for (int g = 0; g < groups; ++g) {
@@ -210,9 +212,10 @@ void rotate_rows_by_tiles(double* const* rows, int n, int p, const column_rotati
   }
   std::int64_t index = first_index;
   while (first != last) {
-    // The last tile ends at column n - 1; it may take in columns already
-    // done, and column p, which are written back as they were read.
-    const int tile_start = first->q + lane_count <= n ? first->q : n - lane_count;
+    // Tiles start at multiples of eight; one may take in columns left of
+    // its first rotation, column p among them, or padding right of the last
+    // column, all of which are written back as they were read.
+    const int tile_start = first->q / lane_count * lane_count;
     lanes8 tile[groups][lane_count];
     for (int g = 0; g < groups; ++g) {
       for (int b = 0; b < lane_count; ++b) tile[g][b] = load_lanes(rows[g * lane_count + b] + tile_start);
@@ -255,12 +258,33 @@ void rotate_rows_by_tiles(double* const* rows, int n, int p, const column_rotati
 constexpr int tile_groups = 2;
 
 // The same for the block_rows rows of a block, tile_groups groups at a time.
-inline void rotate_block_tiles(double* const* rows, int n, int p, const column_rotation* first,
+inline void rotate_block_tiles(double* const* rows, int p, const column_rotation* first,
                                const column_rotation* last, std::int64_t first_index,
                                const lane_mask* starts) {
   for (int g = 0; g < row_groups; g += tile_groups) {
-    rotate_rows_by_tiles<tile_groups>(rows + g * lane_count, n, p, first, last, first_index,
+    rotate_rows_by_tiles<tile_groups>(rows + g * lane_count, p, first, last, first_index,
                                       starts == nullptr ? nullptr : starts + g);
+  }
+}
+
+// The row step of a pair: rows p and q from column p on, through the
+// padding to the common row length `stride` (a multiple of eight, rows
+// aligned to it), so that all but the first few columns go in whole,
+// aligned vectors.
+inline void rotate_rows_from(double* __restrict row_p, double* __restrict row_q, int p, int stride, double c,
+                             double s) {
+  int k = p;
+  for (; k % lane_count != 0; ++k) {
+    const double t = row_p[k];
+    const double u = row_q[k];
+    row_p[k] = c * t + s * u;
+    row_q[k] = -s * t + c * u;
+  }
+  for (; k < stride; k += lane_count) {
+    const lanes8 t = load_lanes(row_p + k);
+    const lanes8 u = load_lanes(row_q + k);
+    store_lanes(row_p + k, c * t + s * u);
+    store_lanes(row_q + k, -s * t + c * u);
   }
 }
 
