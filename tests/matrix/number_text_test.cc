@@ -235,3 +235,46 @@ TEST(NumberTextTest, FixedOfTokenGivesTheTextOfTheConvertedValue) {
 
 }  // namespace
 }  // namespace tarvona
+
+namespace tarvona {
+namespace {
+
+// General notation with few digits is computed in integers; it must give
+// printf's text for every double: ties (binary fractions), values that round
+// up into a new digit (999999.5, 9.9999995), both notations and the ends of
+// the range.
+TEST(NumberTextTest, GeneralFormatGivesTheTextOfPrintf) {
+  std::mt19937_64 generator(5);
+  std::vector<double> values = {1e-10,   -1e-10,    9.99999e-11, 1e-5,      0.0001,    0.00009999995, 999999.5,
+                                999999.4, 9.9999995, 0.5,         0.015625,  1.0,       123456.5,      1234567.0,
+                                0.0,      -0.0,      1e300,       -1e-300,   5e-324,    0.000123456789};
+  for (int n = 0; n < 200000; ++n) {
+    switch (n % 4) {
+      case 0:  // any bits with a moderate exponent
+        values.push_back(std::ldexp(std::uniform_real_distribution<double>(-1.0, 1.0)(generator),
+                                    std::uniform_int_distribution<int>(-40, 40)(generator)));
+        break;
+      case 1:  // binary fractions, which hold exact ties
+        values.push_back(std::ldexp(static_cast<double>(std::uniform_int_distribution<int>(-9999999, 9999999)(generator)),
+                                    -std::uniform_int_distribution<int>(0, 30)(generator)));
+        break;
+      case 2:  // decimals with one digit more than printed, ending in 5
+        values.push_back((std::uniform_int_distribution<int>(-9999999, 9999999)(generator) * 10 + 5) *
+                         std::pow(10.0, std::uniform_int_distribution<int>(-16, 0)(generator)));
+        break;
+      default:  // scores and loadings as the program writes them
+        values.push_back(std::normal_distribution<double>(0.0, 3.0)(generator));
+        break;
+    }
+  }
+  char expected[512];
+  for (double value : values) {
+    for (int digits = 0; digits <= 10; ++digits) {
+      std::snprintf(expected, sizeof expected, "%.*g", digits, value);
+      ASSERT_EQ(format_general(value, digits).view(), std::string_view(expected)) << value << " " << digits;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tarvona
