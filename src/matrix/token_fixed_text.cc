@@ -101,36 +101,37 @@ inline bool fixed_from_token_text(std::string_view token, int decimals, number_t
   // Conditions that depend on the digits are combined with & rather than
   // &&: a branch on them would be mispredicted half of the time.
   const std::size_t size = token.size();
-  if (size == 0 || size > 24) return false;
+  if (size - 1 > 23) return false;  // empty, or longer than 24 bytes
   const char* p = token.data();
   const unsigned sign = p[0] == '-';
-  const __mmask32 bytes = static_cast<__mmask32>((1u << size) - 1);
-  const __m256i raw = _mm256_maskz_loadu_epi8(bytes, p);
+  const unsigned bytes = (1u << size) - 1;
   const __m256i zeros = _mm256_set1_epi8('0');
-  const unsigned digits = _mm256_mask_cmplt_epu8_mask(bytes, _mm256_sub_epi8(raw, zeros), _mm256_set1_epi8(10));
-  const unsigned points = _mm256_mask_cmpeq_epi8_mask(bytes, raw, _mm256_set1_epi8('.'));
+  // The token's bytes, and zeros past its end (nothing there is touched).
+  const __m256i padded = _mm256_mask_loadu_epi8(zeros, static_cast<__mmask32>(bytes), p);
+  const unsigned digits = _mm256_cmplt_epu8_mask(_mm256_sub_epi8(padded, zeros), _mm256_set1_epi8(10));
+  const unsigned points = _mm256_cmpeq_epi8_mask(padded, _mm256_set1_epi8('.'));
   const int point = std::countr_zero(points | (1u << 31));
-  const int first = static_cast<int>(sign);
-  const int whole = point - first;
+  const int whole = point - static_cast<int>(sign);
   const int fraction = static_cast<int>(size) - point - 1;
-  const bool leading_zero = (p[first] == '0') & (whole != 1);
-  const bool shape = (points != 0) & ((points & (points - 1)) == 0) & ((digits | points | sign) == bytes) &
-                     (whole > 0) & !leading_zero & (whole + std::max(fraction, decimals + 1) <= 15);
+  const bool leading_zero = (p[sign] == '0') & (whole != 1);
+  const bool shape = ((((digits | points) & bytes) | sign) == bytes) & ((points & (points - 1)) == 0) &
+                     (points != 0) & (whole > 0) & !leading_zero &
+                     (whole + std::max(fraction, decimals + 1) <= 15);
   if (!shape) return false;
 
   const int last = point + decimals;  // the last printed digit
   const unsigned printed = (2u << last) - 1;
-  // Bytes past the token read as zeros.
-  const __m256i padded = _mm256_mask_blend_epi8(bytes, zeros, raw);
   alignas(32) char bytes_of[32];
   _mm256_store_si256(reinterpret_cast<__m256i*>(bytes_of), padded);
   const char dropped = bytes_of[last + 1];  // '0' when nothing is dropped
-  const unsigned nonzero = _mm256_mask_cmpneq_epi8_mask(bytes, raw, zeros) & digits;
+  // Only digits follow the rounding place, so any byte there other than '0'
+  // is a nonzero digit.
+  const unsigned nonzero = _mm256_cmpneq_epi8_mask(padded, zeros);
   const bool more_after = (nonzero >> (last + 2)) != 0;
   const bool up = (dropped > '5') | ((dropped == '5') & more_after);
   const unsigned nines = _mm256_cmpeq_epi8_mask(padded, _mm256_set1_epi8('9'));
-  const unsigned candidates = (digits | ~bytes) & ~nines & printed;  // digits that can take the carry
-  // An exact tie is left to the double, which decides it; 9.999996 would
+  const unsigned candidates = digits & ~nines & printed;  // digits that can take the carry
+  // An exact tie is left to the caller, which settles it; 9.999996 would
   // need a digit more.
   if (((dropped == '5') & !more_after) | (up & (candidates == 0))) return false;
   const int at = 31 - std::countl_zero(candidates | 1u);
