@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "association/image_covariance.h"
 #include "association/streaming_moments.h"
@@ -59,9 +60,23 @@ void compute_correlations() {
   double* values = deviations.row(0);
   double* running_means = means.row(0);
   double* comoments = correlations.row(0);
-  for (long long count = 1; count <= observations; ++count) {
+  // Observations go in two at a time (add_observation_pair); reading the
+  // second before the first is added changes nothing that shows, since a
+  // failed read ends the run before any result is written.
+  std::vector<double> next_observation(static_cast<std::size_t>(variables));
+  double* next_values = next_observation.data();
+  auto read_observation = [&](double* into) {
     next_token(reader, bad_data_message, file_name);  // the observation's label
-    for (int j = 0; j < variables; ++j) values[j] = to_number(next_token(reader, bad_data_message, file_name));
+    for (int j = 0; j < variables; ++j) into[j] = to_number(next_token(reader, bad_data_message, file_name));
+  };
+  long long count = 1;
+  for (; count + 1 <= observations; count += 2) {
+    read_observation(values);
+    read_observation(next_values);
+    add_observation_pair(count, variables, values, next_values, running_means, comoments);
+  }
+  if (count <= observations) {
+    read_observation(values);
     add_observation(count, variables, values, running_means, comoments);
   }
 

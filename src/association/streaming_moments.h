@@ -16,4 +16,11 @@ namespace tarvona {
 /// upper triangle only. A constant variable keeps a co-moment of exactly 0.
 void add_observation(long long count, int size, double* values, double* means, double* comoments);
 
+/// add_observation for observations `count` and `count` + 1 (`values` and
+/// `next_values`) with one sweep over the co-moments: every entry receives
+/// the same two terms in the same order, so the results are bit-identical,
+/// but the triangle is loaded and stored once instead of twice.
+void add_observation_pair(long long count, int size, double* values, double* next_values, double* means,
+                          double* comoments);
+
 }  // namespace tarvona
