@@ -48,7 +48,7 @@ def main():
         eigh = {}
         for p in sizes:
             a = numpy.fromfile(f"{directory}/correlation_{p}.f64").reshape(p, p)
-            repeats = max(1, int(2000 // p))
+            repeats = max(REPETITIONS, int(2000 // p))
             best_cpu = best_wall = float("inf")
             for _ in range(repeats):
                 cpu, wall = time.process_time(), time.perf_counter()
