@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 
 #include "matrix/number_text.h"
@@ -58,6 +57,8 @@ struct short_decimal {
   bool negative = false;
 };
 
+int side_of_tie(std::string_view token, const short_decimal& decimal);
+
 #ifdef TARVONA_TOKEN_DIGITS_AVX512
 
 // The token's bytes in one masked load (nothing past its end is touched),
@@ -96,7 +97,7 @@ inline bool read_short_decimal(std::string_view token, short_decimal& decimal) {
 // rounded as text: the printed text is the token's own bytes up to the last
 // kept decimal, padded with zeros, plus one in the last digit when the
 // dropped digits are more than half, carried through nines. False for any
-// other token, a tie, or a carry out of the first digit.
+// other token, or a carry out of the first digit.
 inline bool fixed_from_token_text(std::string_view token, int decimals, number_text& text) {
   // Conditions that depend on the digits are combined with & rather than
   // &&: a branch on them would be mispredicted half of the time.
@@ -128,12 +129,18 @@ inline bool fixed_from_token_text(std::string_view token, int decimals, number_t
   // is a nonzero digit.
   const unsigned nonzero = _mm256_cmpneq_epi8_mask(padded, zeros);
   const bool more_after = (nonzero >> (last + 2)) != 0;
-  const bool up = (dropped > '5') | ((dropped == '5') & more_after);
+  bool up = (dropped > '5') | ((dropped == '5') & more_after);
+  if ((dropped == '5') & !more_after) {
+    // An exact tie: the double decides (it lies above or below d, or on
+    // it, and then the even digit wins).
+    short_decimal decimal;
+    if (!read_short_decimal(token, decimal)) return false;
+    const int side = side_of_tie(token, decimal);
+    up = side > 0 || (side == 0 && ((bytes_of[last] - '0') & 1) != 0);
+  }
   const unsigned nines = _mm256_cmpeq_epi8_mask(padded, _mm256_set1_epi8('9'));
   const unsigned candidates = digits & ~nines & printed;  // digits that can take the carry
-  // An exact tie is left to the caller, which settles it; 9.999996 would
-  // need a digit more.
-  if (((dropped == '5') & !more_after) | (up & (candidates == 0))) return false;
+  if (up & (candidates == 0)) return false;  // 9.999996 becomes 10.00000: a digit more
   const int at = 31 - std::countl_zero(candidates | 1u);
   const unsigned carried = nines & printed & ~((2u << at) - 1) & (0u - static_cast<unsigned>(up));
   __m256i result = _mm256_mask_add_epi8(padded, static_cast<__mmask32>(static_cast<unsigned>(up) << at), padded,
@@ -178,11 +185,10 @@ inline bool read_short_decimal(std::string_view token, short_decimal& decimal) {
 // m * 2^e with e < 0 here (d < 10^15), so this compares the integers
 // m * 10^fraction and n * 2^-e, both below 2^108 for the ties looked at.
 int side_of_tie(std::string_view token, const short_decimal& decimal) {
-  const double x = std::fabs(to_number(token));
-  int exponent = 0;
-  const double mantissa = std::frexp(x, &exponent);  // x = mantissa * 2^exponent, 0.5 <= mantissa < 1
-  const auto m = static_cast<unsigned long long>(std::ldexp(mantissa, 53));
-  const int shift = 53 - exponent;  // x = m * 2^-shift
+  const std::uint64_t bits = std::bit_cast<std::uint64_t>(to_number(token)) & ~(1ULL << 63);
+  const int biased = static_cast<int>(bits >> 52);  // a normal number: d is at least 5e-10
+  const unsigned long long m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
+  const int shift = 1075 - biased;  // x = m * 2^-shift
   const unsigned __int128 scaled_double = static_cast<unsigned __int128>(m) * powers_of_ten[decimal.fraction];
   const unsigned __int128 scaled_decimal = static_cast<unsigned __int128>(decimal.n) << shift;
   return scaled_double > scaled_decimal ? 1 : scaled_double < scaled_decimal ? -1 : 0;
