@@ -35,13 +35,21 @@ class score_file {
     std::setvbuf(file_.get(), buffer_.data(), _IOFBF, buffer_.size());
   }
 
+  // Complete lines not yet written go out when the run ends early too (the
+  // line being collected does not, as it would not have been written). A
+  // failure here is not reported: the run is ending on an earlier one.
+  ~score_file() {
+    if (complete_ != 0 && file_ && !failed_) std::fwrite(line_.data(), 1, complete_, file_.get());
+  }
+
   std::string& line() { return line_; }
 
-  /// Ends the collected line with CR LF and writes it.
+  /// Ends the collected line with CR LF. Lines are written in pieces of
+  /// 64 KiB, sparing a call into stdio per line.
   void end_line() {
     line_ += "\r\n";
-    write(line_.data(), line_.size());
-    line_.clear();
+    complete_ = line_.size();
+    if (complete_ >= 64 * 1024) write_lines();
   }
 
   void write(const char* data, std::size_t size) {
@@ -52,11 +60,22 @@ class score_file {
   /// Closes the file; false when a write or the close failed (quiet only).
   bool close() {
     if (!file_) return false;
+    write_lines();
     if (std::fclose(file_.release()) != 0) failed();
     return !failed_;
   }
 
  private:
+  void write_lines() {
+    if (complete_ == 0 || !file_) return;
+    // A failure ends the run with its message (quiet: marks the file); the
+    // lines are dropped either way, so nothing is written twice.
+    std::size_t size = complete_;
+    complete_ = 0;
+    write(line_.data(), size);
+    line_.erase(0, size);
+  }
+
   void failed() {
     if (!quiet_) fatal_error("Score: error writing score file", "");
     failed_ = true;
@@ -65,6 +84,7 @@ class score_file {
   std::vector<char> buffer_;  // declared before file_: it must outlive the stream
   file_handle file_;
   std::string line_;
+  std::size_t complete_ = 0;  // bytes of line_ that form complete lines
   bool quiet_;
   bool failed_ = false;
 };

@@ -133,6 +133,24 @@ TEST_F(factor_scores_test, BrokenRawDataEndsTheRunWithItsMessage) {
   }
 }
 
+// Long enough that lines have gone out in pieces before the failure: the
+// score file still ends with the last complete line.
+TEST_F(factor_scores_test, ALongFileThatEndsEarlyKeepsEveryCompleteLine) {
+  write_inputs();
+  const int rows = 9000;
+  std::string data = std::to_string(rows + 1) + " 3\nA B C\n";
+  std::string expected = std::to_string(rows + 1) + " 2\r\nFactor1 Factor2 \r\n";
+  for (int i = 0; i < rows; ++i) {
+    data += "r" + std::to_string(i) + " 10.5 -2.25 0.125\n";
+    expected += "r" + std::to_string(i) + " 0 0 \r\n";
+  }
+  dir.write("T.dat", data);
+  EXPECT_EQ(run_stage([] { factor_scores('u'); }), 1);
+  EXPECT_EQ(console_text, "\n<<**** FATAL ERROR ****>>\nSCORE: ERROR IN RAW DATA FILE T.USC\n");
+  EXPECT_GT(expected.size(), 64u * 1024u);
+  EXPECT_EQ(dir.read("T.usc"), expected);
+}
+
 TEST_F(factor_scores_test, MeansShorterThanTheWeightsFailAtTheFirstValueThatNeedsOne) {
   write_inputs();
   write_result("mns", {{10.5, -2.25}}, {}, {"A", "B"});
