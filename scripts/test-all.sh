@@ -26,6 +26,13 @@ cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize -j"$jobs" --output-on-failure
 
+# The same analyses from the optimised build, the sanitizer build and a
+# portable build without -march=native must give the same bytes.
+command -v python3 >/dev/null || install_missing python3
+cmake -S . -B build-portable -DCMAKE_BUILD_TYPE=Release -DTARVONA_NATIVE=OFF -DTARVONA_TESTS=OFF
+cmake --build build-portable -j"$jobs" --target tarvona
+scripts/compare-builds.sh build build-sanitize build-portable
+
 # The libFuzzer targets (clang, both sanitizers): build them, replay the seed
 # corpus, then fuzz each target briefly. Long runs are done by hand, e.g.
 #   build-fuzz/tests/fuzz/fuzz_run -max_total_time=600 -rss_limit_mb=2048 -timeout=10 -max_len=8192 CORPUS_DIR
