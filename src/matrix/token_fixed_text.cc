@@ -114,7 +114,9 @@ inline bool fixed_from_token_text(std::string_view token, int decimals, number_t
   const int point = std::countr_zero(points | (1u << 31));
   const int whole = point - static_cast<int>(sign);
   const int fraction = static_cast<int>(size) - point - 1;
-  const bool leading_zero = (p[sign] == '0') & (whole != 1);
+  // From the register, not p[sign]: the token may be the sign alone.
+  const unsigned zero_bytes = _mm256_cmpeq_epi8_mask(padded, zeros) & bytes;
+  const bool leading_zero = ((zero_bytes >> sign) & 1u) & (whole != 1);
   const bool shape = ((((digits | points) & bytes) | sign) == bytes) & ((points & (points - 1)) == 0) &
                      (points != 0) & (whole > 0) & !leading_zero &
                      (whole + std::max(fraction, decimals + 1) <= 15);
