@@ -12,6 +12,7 @@
 #include "driver/run_settings.h"
 #include "matrix/matrix.h"
 #include "matrix/number_text.h"
+#include "matrix/observation_cache.h"
 #include "matrix/token_reader.h"
 
 namespace tarvona {
@@ -65,9 +66,15 @@ void compute_correlations() {
   // failed read ends the run before any result is written.
   std::vector<double> next_observation(static_cast<std::size_t>(variables));
   double* next_values = next_observation.data();
+  // A run that computes scores keeps what it reads for the score pass.
+  observation_cache& cache = the_observation_cache();
+  const bool caching = settings().compute_scores;
+  if (caching) cache.start(file_name, settings().base_name + ".obs.partial", variables);
   auto read_observation = [&](double* into) {
-    next_token(reader, bad_data_message, file_name);  // the observation's label
+    const std::string_view label = next_token(reader, bad_data_message, file_name);
+    if (caching) cache.add_label(label);
     for (int j = 0; j < variables; ++j) into[j] = to_number(next_token(reader, bad_data_message, file_name));
+    if (caching) cache.add_values(into);
   };
   long long count = 1;
   for (; count + 1 <= observations; count += 2) {
@@ -79,6 +86,7 @@ void compute_correlations() {
     read_observation(values);
     add_observation(count, variables, values, running_means, comoments);
   }
+  if (caching) cache.finish(observations);
 
   const double n = static_cast<double>(observations);
   for (int j = 0; j < variables; ++j) values[j] = std::sqrt(correlations.at(j, j) / n);

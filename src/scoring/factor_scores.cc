@@ -13,6 +13,7 @@
 #include "matrix/file_handle.h"
 #include "matrix/matrix.h"
 #include "matrix/number_text.h"
+#include "matrix/observation_cache.h"
 #include "matrix/token_reader.h"
 
 namespace tarvona {
@@ -157,21 +158,85 @@ struct second_solution {
   score_file& out;
 };
 
+// The observations of the raw data file, read from its text. Each read that
+// fails ends the run with the message of the point where it failed.
+class text_observations {
+ public:
+  explicit text_observations(token_reader& data) : data_(data) {}
+
+  /// The observation count of the header; the variable count is read past.
+  int read_counts() {
+    if (!data_.read(token_)) fatal_error("Score: error in raw data file", "");
+    int observations = to_integer(token_);
+    if (!data_.read(token_)) fatal_error("Score: error in raw data file", "");
+    return observations;
+  }
+
+  void skip_labels(int n) {
+    for (int i = 0; i < n; ++i) {
+      if (!data_.read(token_)) fatal_error("Score: error in raw data file", "");
+    }
+  }
+
+  std::string_view read_label(const std::string& score_name) {
+    if (!data_.read(token_)) fatal_error("Score: error in raw data file", score_name);
+    return token_.substr(0, matrix::max_label_size);
+  }
+
+  /// The n values of the observation; a value past the `known` means and
+  /// deviations is refused once it has been read.
+  void read_values(std::vector<double>& z, int n, int known) {
+    for (int i = 0; i < n; ++i) {
+      if (!data_.read(token_)) fatal_error("score: error in raw data file", "");
+      if (i >= known) matrix_error("call to val with index out of range", "");
+      z[static_cast<std::size_t>(i)] = to_number(token_);
+    }
+  }
+
+ private:
+  token_reader& data_;
+  std::string_view token_;
+};
+
+// The same observations taken from the run's observation cache, which holds
+// exactly what reading the text gives: no read of it can fail except when
+// the file was tampered with, which ends the run like a failed text read.
+class cached_observations {
+ public:
+  explicit cached_observations(const observation_cache& cache) : cache_(cache), reader_(cache) {}
+
+  int read_counts() { return static_cast<int>(cache_.observations()); }
+  void skip_labels(int) {}
+
+  std::string_view read_label(const std::string& score_name) {
+    if (!reader_.read(observation_)) fatal_error("Score: error in raw data file", score_name);
+    return observation_.label;
+  }
+
+  void read_values(std::vector<double>& z, int n, int known) {
+    for (int i = 0; i < n; ++i) {
+      if (i >= known) matrix_error("call to val with index out of range", "");
+      z[static_cast<std::size_t>(i)] = observation_.values[i];
+    }
+  }
+
+ private:
+  const observation_cache& cache_;
+  observation_cache::reader reader_;
+  cached_observation observation_{};
+};
+
 // The pass over the raw data for `weights` into `out` (named `score_name`),
 // and for `second`'s weights into its file when given; both have n rows.
-void score_pass(token_reader& data, const matrix& mean, const matrix& deviation, const matrix& weights,
+template <class observations_source>
+void score_pass(observations_source& data, const matrix& mean, const matrix& deviation, const matrix& weights,
                 const std::string& score_name, score_file& out, const second_solution* second) {
   int n = weights.nrows();
-  std::string_view token;
-  if (!data.read(token)) fatal_error("Score: error in raw data file", "");
-  int observations = to_integer(token);
-  if (!data.read(token)) fatal_error("Score: error in raw data file", "");
+  int observations = data.read_counts();
 
   write_counts(out, observations, weights);
   if (second) write_counts(second->out, observations, second->weights);
-  for (int i = 0; i < n; ++i) {
-    if (!data.read(token)) fatal_error("Score: error in raw data file", "");
-  }
+  data.skip_labels(n);
   write_factor_labels(out, weights);
   if (second) write_factor_labels(second->out, second->weights);
 
@@ -189,19 +254,14 @@ void score_pass(token_reader& data, const matrix& mean, const matrix& deviation,
   std::string& line = out.line();
   std::vector<double> z(static_cast<std::size_t>(n));
   for (int t = 0; t < observations; ++t) {
-    if (!data.read(token)) fatal_error("Score: error in raw data file", score_name);
-    std::string_view label = token.substr(0, matrix::max_label_size);
+    std::string_view label = data.read_label(score_name);
     line.append(label);
     line += ' ';
     if (second) {
       second->out.line().append(label);
       second->out.line() += ' ';
     }
-    for (int i = 0; i < n; ++i) {
-      if (!data.read(token)) fatal_error("score: error in raw data file", "");
-      if (i >= known) matrix_error("call to val with index out of range", "");
-      z[static_cast<std::size_t>(i)] = to_number(token);
-    }
+    data.read_values(z, n, known);
     // The difference is rounded to a double before the division.
     for (int i = 0; i < n; ++i) {
       std::size_t k = static_cast<std::size_t>(i);
@@ -213,6 +273,22 @@ void score_pass(token_reader& data, const matrix& mean, const matrix& deviation,
       second_blocked->append_scores(z, second->out.line());
       second->out.end_line();
     }
+  }
+}
+
+// The pass from the observation cache when it holds the raw data file's
+// observations for these weights, from the text otherwise. The raw data file
+// must open either way, as the pass would read it.
+void score_raw_data(token_reader& data, const std::string& data_name, const matrix& mean,
+                    const matrix& deviation, const matrix& weights, const std::string& score_name,
+                    score_file& out, const second_solution* second) {
+  const observation_cache& cache = the_observation_cache();
+  if (cache.covers(data_name, weights.nrows())) {
+    cached_observations source(cache);
+    score_pass(source, mean, deviation, weights, score_name, out, second);
+  } else {
+    text_observations source(data);
+    score_pass(source, mean, deviation, weights, score_name, out, second);
   }
 }
 
@@ -229,7 +305,7 @@ void factor_scores(char letter) {
   if (!data.is_open()) fatal_error("Score: cannot open raw data file", data_name);
   std::string score_name = prefix + "sc";
   score_file out(score_name, false);
-  score_pass(data, mean, deviation, weights, score_name, out, nullptr);
+  score_raw_data(data, data_name, mean, deviation, weights, score_name, out, nullptr);
   out.close();
 }
 
@@ -275,7 +351,7 @@ std::unique_ptr<rotated_scores> factor_scores_with_rotated() {
   std::string score_name = prefix + "usc";
   score_file out(score_name, false);
   if (!joint) {
-    score_pass(data, mean, deviation, weights, score_name, out, nullptr);
+    score_raw_data(data, data_name, mean, deviation, weights, score_name, out, nullptr);
     out.close();
     return nullptr;
   }
@@ -283,7 +359,7 @@ std::unique_ptr<rotated_scores> factor_scores_with_rotated() {
   auto pending = std::make_unique<rotated_scores>(prefix + "rsc.partial", prefix + "rsc");
   score_file rotated_out(prefix + "rsc.partial", true);
   second_solution second{rotated_weights, rotated_out};
-  score_pass(data, mean, deviation, weights, score_name, out, &second);
+  score_raw_data(data, data_name, mean, deviation, weights, score_name, out, &second);
   out.close();
   if (!rotated_out.close()) return nullptr;
   return pending;

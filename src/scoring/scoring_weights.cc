@@ -8,6 +8,7 @@
 #include "driver/fatal_error.h"
 #include "driver/run_settings.h"
 #include "matrix/matrix.h"
+#include "matrix/observation_cache.h"
 #include "scoring/factor_scores.h"
 
 namespace tarvona {
@@ -109,7 +110,10 @@ void score_factors() {
   }
   con() << "Unrotated factor scores calculated.";
   con().end_line();
-  if (!settings().rotate) return;
+  if (!settings().rotate) {
+    the_observation_cache().drop();
+    return;
+  }
   if (rotated) {
     rotated->publish();
   } else {
@@ -117,6 +121,7 @@ void score_factors() {
   }
   con() << "Rotated factor scores calculated.";
   con().end_line();
+  the_observation_cache().drop();
 }
 
 }  // namespace tarvona

@@ -151,6 +151,9 @@ class UnwritableResultTest : public ::testing::TestWithParam<unwritable_case> {
     EXPECT_EQ(tail_from("\n" + result.output, first_word), expected_end) << result.output;
     EXPECT_EQ(result.errors, "");
     EXPECT_TRUE(dir.read("S.dat") == sound_data);
+    // Temporary files go with the run, however it ends.
+    EXPECT_FALSE(dir.exists("S.obs.partial"));
+    EXPECT_FALSE(dir.exists("S.rsc.partial"));
   }
 };
 
@@ -169,6 +172,37 @@ INSTANTIATE_TEST_SUITE_P(Cases, UnwritableResultTest, ::testing::ValuesIn(unwrit
                          [](const ::testing::TestParamInfo<unwritable_case>& info) {
                            return info.param.name;
                          });
+
+// A run with scores keeps its observations in S.obs.partial for the score
+// pass. When that file cannot be written the scores come from the raw data
+// text instead: the same files and console, and what stood in the way of
+// the cache is left alone unless the run opened it.
+TEST(ObservationCacheFallbackTest, AnUnwritableCacheChangesNothing) {
+  temp_dir normal;
+  normal.write("S.dat", sound_data);
+  run_result expected = run_tarvona_binary(normal, {"s", "-S"});
+  ASSERT_EQ(expected.exit_code, 0) << expected.output;
+  EXPECT_FALSE(normal.exists("S.obs.partial"));
+
+  for (bool directory : {false, true}) {
+    SCOPED_TRACE(directory ? "directory" : "full disk");
+    temp_dir dir;
+    dir.write("S.dat", sound_data);
+    if (directory) {
+      std::filesystem::create_directory(dir.file("S.obs.partial"));
+    } else {
+      std::filesystem::create_symlink("/dev/full", dir.file("S.obs.partial"));
+    }
+    run_result result = run_tarvona_binary(dir, {"s", "-S"});
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_EQ(mask_times(result.output), mask_times(expected.output));
+    for (const char* name : {"S.usc", "S.rsc", "S.cor", "S.mns", "S.sig"}) {
+      EXPECT_EQ(dir.read(name), normal.read(name)) << name;
+    }
+    EXPECT_EQ(std::filesystem::is_directory(dir.file("S.obs.partial")), directory);
+    EXPECT_FALSE(std::filesystem::is_symlink(dir.file("S.obs.partial")));
+  }
+}
 
 // The whole console, whether the run completes or fails, and whether it goes
 // to standard output or into a redirect file, lands on a full disk: the run

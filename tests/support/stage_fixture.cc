@@ -8,6 +8,7 @@
 #include "driver/console.h"
 #include "driver/fatal_error.h"
 #include "driver/run_settings.h"
+#include "matrix/observation_cache.h"
 
 namespace tarvona::testing {
 
@@ -24,6 +25,7 @@ stage_fixture::stage_fixture() {
   previous_directory_ = buffer;
   if (chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir failed");
   settings() = run_settings{};
+  the_observation_cache().drop();
   // Assigned whole: GCC 12 gives a false -Wrestrict on a one-letter literal.
   const std::string name(1, 'T');
   settings().base_name = name;
@@ -33,6 +35,7 @@ stage_fixture::stage_fixture() {
 }
 
 stage_fixture::~stage_fixture() {
+  the_observation_cache().drop();
   con().reset();
   settings() = run_settings{};
   if (chdir(previous_directory_.c_str()) != 0) ADD_FAILURE() << "cannot return to " << previous_directory_;
