@@ -1,5 +1,6 @@
 #include "matrix/number_text.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <climits>
@@ -7,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace tarvona {
@@ -223,9 +225,126 @@ namespace {
 constexpr double exact_powers_of_ten[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-}  // namespace
+// The bytes at p as an integer with the byte at p lowest.
+template <typename word_type>
+word_type load_little_endian(const char* p) {
+  word_type word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, sizeof word);
+  } else {
+    for (std::size_t i = 0; i < sizeof word; ++i) {
+      word |= static_cast<word_type>(static_cast<unsigned char>(p[i])) << (8 * i);
+    }
+  }
+  return word;
+}
 
-double to_number(std::string_view text) {
+// The `size` (1 to 7) bytes at p as a little-endian number, zeros above.
+std::uint64_t load_short(const char* p, std::size_t size) {
+  if (size >= 4) {
+    // Two 4-byte pieces that overlap in the middle, where they agree.
+    const std::uint64_t head = load_little_endian<std::uint32_t>(p);
+    const std::uint64_t tail = load_little_endian<std::uint32_t>(p + size - 4);
+    return head | tail << (8 * (size - 4));
+  }
+  const auto byte_at = [&](std::size_t i) {
+    return static_cast<std::uint64_t>(static_cast<unsigned char>(p[i])) << (8 * i);
+  };
+  return byte_at(0) | byte_at(size / 2) | byte_at(size - 1);
+}
+
+constexpr std::uint64_t every_byte(unsigned char value) { return 0x0101010101010101ULL * value; }
+
+// The top bit of every byte of the word that is not a digit.
+std::uint64_t non_digit_bytes(std::uint64_t word) {
+  const std::uint64_t offset = word ^ every_byte('0');  // a digit byte becomes 0 to 9
+  const std::uint64_t high_nibble = offset & every_byte(0xF0);
+  const std::uint64_t above_nine = ((offset & every_byte(0x0F)) + every_byte(0x06)) & every_byte(0xF0);
+  // Neither sum carries into the next byte.
+  return (((high_nibble | above_nine) >> 1) + every_byte(0x7F)) & every_byte(0x80);
+}
+
+// The value of eight digit values (0 to 9) in the bytes, the lowest byte the
+// most significant: pairs, then groups of four, then all eight.
+std::uint64_t eight_digits_value(std::uint64_t values) {
+  values = values * 10 + (values >> 8);  // bytes 0, 2, 4, 6 hold two-digit pairs
+  const std::uint64_t pairs = 0x000000FF000000FFULL;
+  const std::uint64_t fours = (values & pairs) * (100 + (1000000ULL << 32)) +  // pairs 0 and 2
+                              ((values >> 16) & pairs) * (1 + (10000ULL << 32));  // pairs 1 and 3
+  return fours >> 32;
+}
+
+// The powers of ten the plain decimals below are divided by, for positive
+// and for negative numbers.
+constexpr double signed_powers_of_ten[2][8] = {{1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7},
+                                               {-1e0, -1e1, -1e2, -1e3, -1e4, -1e5, -1e6, -1e7}};
+
+// The number in `text` when it is a plain decimal: an optional sign, at most
+// 7 digits, an optional point and at most 7 more digits, at least one digit,
+// and nothing else. That is the shape of nearly every data value, read here
+// from two 8-byte words (the front and the back of the text) with no loop
+// and no branch on the digits. The value is the one the digit-by-digit path
+// computes from the same significand (below 10^14) and point position, so
+// the bits agree. False for any other text.
+bool read_plain_decimal(std::string_view text, double& value) {
+  const std::size_t size = text.size();
+  if (size - 1 > 15) return false;  // empty or longer than 16 bytes
+  const char* begin = text.data();
+  std::uint64_t head;  // the first 8 bytes, zeros past the end
+  std::uint64_t tail;  // the last 8 bytes, zeros before the start
+  if (size >= 8) {
+    head = load_little_endian<std::uint64_t>(begin);
+    tail = load_little_endian<std::uint64_t>(begin + size - 8);
+  } else {
+    head = load_short(begin, size);
+    tail = head << (8 * (8 - size));
+  }
+  const unsigned first = static_cast<unsigned>(head & 0xFF);
+  const int sign = first == '+' || first == '-';
+  // The digits at the back: those after the last byte that is not a digit.
+  const std::uint64_t tail_stops = non_digit_bytes(tail);
+  if (tail_stops == 0) return false;  // 8 or more digits at the back
+  const int last_stop = (63 - std::countl_zero(tail_stops)) >> 3;
+  const int back_digits = 7 - last_stop;
+  const std::uint64_t back_mask = ~0ULL << (8 * last_stop) << 8;
+  const std::uint64_t back_value = eight_digits_value((tail & back_mask) - (every_byte('0') & back_mask));
+  // Where the stop lies in the text; -1 is just before it (a text shorter
+  // than 8 bytes that is all digits).
+  const int stop_index = static_cast<int>(size) - 8 + last_stop;
+  std::uint64_t significand;
+  int fraction_digits;
+  if (stop_index == sign - 1) {
+    // Only a sign, or nothing, before the digits: an integer.
+    if (back_digits == 0) return false;  // "-" reads as 0.0, unsigned
+    significand = back_value;
+    fraction_digits = 0;
+  } else if (((tail >> (8 * last_stop)) & 0xFF) == '.') {
+    // Digits, the point, digits: the digits before the point come from the front.
+    const int whole_count = stop_index - sign;
+    if (whole_count > 7) return false;
+    const std::uint64_t whole = head >> (8 * sign);
+    if (std::countr_zero(non_digit_bytes(whole)) >> 3 != whole_count) return false;
+    if (whole_count + back_digits == 0) return false;  // "." and "-." read as 0.0, unsigned
+    // Subtracting '0' borrows only out of bytes past the digits, which the
+    // shifts drop; the bytes shifted in are leading zeros.
+    const std::uint64_t whole_value =
+        eight_digits_value((whole - every_byte('0')) << (8 * (7 - whole_count)) << 8);
+    significand = whole_value * powers_of_ten_64[back_digits] + back_value;
+    fraction_digits = back_digits;
+  } else {
+    return false;
+  }
+  // The sign goes with the divisor: rounding is symmetric, so x / -p is
+  // -(x / p) bit for bit (-0.0 for x = 0), with no branch on the sign, which
+  // varies unpredictably, and no step after the division. Dividing by 1e0
+  // leaves an integer as it is, as multiplying by it does.
+  value = static_cast<double>(significand) / signed_powers_of_ten[first == '-'][fraction_digits];
+  return true;
+}
+
+// Any text, digit by digit. Kept out of line so that the plain decimals
+// path stays small and needs no saved registers.
+[[gnu::noinline]] double read_any_number(std::string_view text) {
   const char* begin = text.data();
   const char* end = begin + text.size();
   const char* p = begin;
@@ -287,6 +406,13 @@ double to_number(std::string_view text) {
     value = std::strtod(copy.c_str(), nullptr);
   }
   return negative ? -value : value;
+}
+
+}  // namespace
+
+double to_number(std::string_view text) {
+  if (double plain; read_plain_decimal(text, plain)) return plain;
+  return read_any_number(text);
 }
 
 int to_integer(std::string_view text) {
