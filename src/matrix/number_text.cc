@@ -257,11 +257,13 @@ constexpr std::uint64_t every_byte(unsigned char value) { return 0x0101010101010
 
 // The top bit of every byte of the word that is not a digit.
 std::uint64_t non_digit_bytes(std::uint64_t word) {
-  const std::uint64_t offset = word ^ every_byte('0');  // a digit byte becomes 0 to 9
-  const std::uint64_t high_nibble = offset & every_byte(0xF0);
-  const std::uint64_t above_nine = ((offset & every_byte(0x0F)) + every_byte(0x06)) & every_byte(0xF0);
-  // Neither sum carries into the next byte.
-  return (((high_nibble | above_nine) >> 1) + every_byte(0x7F)) & every_byte(0x80);
+  // With the top bit of every byte set, no subtraction borrows from the next
+  // byte, and a byte keeps its top bit where its low 7 bits are at least the
+  // one subtracted.
+  const std::uint64_t top_bits = every_byte(0x80);
+  const std::uint64_t from_zero = (word | top_bits) - every_byte('0');
+  const std::uint64_t past_nine = (word | top_bits) - every_byte('9' + 1);
+  return (word | ~from_zero | past_nine) & top_bits;
 }
 
 // The value of eight digit values (0 to 9) in the bytes, the lowest byte the
