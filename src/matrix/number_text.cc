@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string>
 
+#include "matrix/decimal_powers.h"
+
 namespace tarvona {
 
 namespace {
@@ -34,27 +36,6 @@ number_text format_with(double value, std::chars_format format, int precision) {
 
 constexpr unsigned long long decimal_scales[] = {1,         10,         100,         1000,        10000,
                                                  100000,    1000000,    10000000,    100000000,   1000000000};
-
-constexpr unsigned long long powers_of_ten_64[] = {1ULL,
-                                                   10ULL,
-                                                   100ULL,
-                                                   1000ULL,
-                                                   10000ULL,
-                                                   100000ULL,
-                                                   1000000ULL,
-                                                   10000000ULL,
-                                                   100000000ULL,
-                                                   1000000000ULL,
-                                                   10000000000ULL,
-                                                   100000000000ULL,
-                                                   1000000000000ULL,
-                                                   10000000000000ULL,
-                                                   100000000000000ULL,
-                                                   1000000000000000ULL,
-                                                   10000000000000000ULL,
-                                                   100000000000000000ULL,
-                                                   1000000000000000000ULL,
-                                                   10000000000000000000ULL};
 
 // General notation with 1 to 9 significant digits for magnitudes from 1e-10
 // up to 10^digits, computed exactly in integers as printf does it: the

@@ -16,6 +16,7 @@
 #include <charconv>
 #include <cstdint>
 
+#include "matrix/decimal_powers.h"
 #include "matrix/number_text.h"
 
 #if defined(__AVX512BW__) && defined(__AVX512VL__) && defined(__AVX512VBMI2__)
@@ -26,26 +27,6 @@
 namespace tarvona {
 
 namespace {
-
-constexpr unsigned long long powers_of_ten[] = {1ULL,
-                                                10ULL,
-                                                100ULL,
-                                                1000ULL,
-                                                10000ULL,
-                                                100000ULL,
-                                                1000000ULL,
-                                                10000000ULL,
-                                                100000000ULL,
-                                                1000000000ULL,
-                                                10000000000ULL,
-                                                100000000000ULL,
-                                                1000000000000ULL,
-                                                10000000000000ULL,
-                                                100000000000000ULL,
-                                                1000000000000000ULL,
-                                                10000000000000000ULL,
-                                                100000000000000000ULL,
-                                                1000000000000000000ULL};
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -191,7 +172,7 @@ int side_of_tie(std::string_view token, const short_decimal& decimal) {
   const int biased = static_cast<int>(bits >> 52);  // a normal number: d is at least 5e-10
   const unsigned long long m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
   const int shift = 1075 - biased;  // x = m * 2^-shift
-  const unsigned __int128 scaled_double = static_cast<unsigned __int128>(m) * powers_of_ten[decimal.fraction];
+  const unsigned __int128 scaled_double = static_cast<unsigned __int128>(m) * powers_of_ten_64[decimal.fraction];
   const unsigned __int128 scaled_decimal = static_cast<unsigned __int128>(decimal.n) << shift;
   return scaled_double > scaled_decimal ? 1 : scaled_double < scaled_decimal ? -1 : 0;
 }
@@ -203,8 +184,8 @@ inline bool fixed_from_short_decimal(std::string_view token, int decimals, numbe
   if (!read_short_decimal(token, decimal)) return false;
   const int cut = decimal.fraction - decimals;  // digits dropped when positive
   // N is n * 10^(decimals + 1 - fraction) when that exponent is positive, else n.
-  if (decimal.n >= powers_of_ten[15 - std::max(0, 1 - cut)]) return false;
-  const unsigned long long divisor = powers_of_ten[std::max(0, cut)];
+  if (decimal.n >= powers_of_ten_64[15 - std::max(0, 1 - cut)]) return false;
+  const unsigned long long divisor = powers_of_ten_64[std::max(0, cut)];
   const unsigned long long quotient = decimal.n / divisor;
   const unsigned long long rest = decimal.n - quotient * divisor;
   const unsigned long long half = divisor / 2;
@@ -215,12 +196,12 @@ inline bool fixed_from_short_decimal(std::string_view token, int decimals, numbe
     up = side > 0 || (side == 0 && (quotient & 1) != 0);
   }
   // In units of 10^-decimals.
-  const unsigned long long rounded = quotient * powers_of_ten[std::max(0, -cut)] + (up ? 1 : 0);
+  const unsigned long long rounded = quotient * powers_of_ten_64[std::max(0, -cut)] + (up ? 1 : 0);
 
   char* out = text.data;
   *out = '-';
   out += decimal.negative;  // as the double keeps its sign, also at zero
-  const unsigned long long scale = powers_of_ten[decimals];
+  const unsigned long long scale = powers_of_ten_64[decimals];
   out = std::to_chars(out, text.data + sizeof text.data, rounded / scale).ptr;
   *out++ = '.';
   unsigned long long part = rounded % scale;

@@ -1,10 +1,9 @@
 // The observation cache gives back exactly what was put in, and is usable
-// only when it is complete.
+// only when it is complete and its data file unchanged.
 #include "matrix/observation_cache.h"
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <filesystem>
 #include <limits>
@@ -18,14 +17,29 @@ namespace {
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
-TEST(ObservationCacheTest, GivesBackLabelsAndValuesBitForBit) {
+class observation_cache_test : public ::testing::Test {
+ protected:
+  observation_cache_test() { dir.write("T.dat", "2 3 \n"); }
+
+  /// Starts the cache and adds `count` observations of `variables` halves.
+  void fill(int variables, int count) {
+    std::vector<double> values(static_cast<std::size_t>(variables), 0.5);
+    cache.start(data, name, variables);
+    for (int t = 0; t < count; ++t) {
+      cache.add_label("r");
+      cache.add_values(values.data());
+    }
+  }
+
   testing::temp_dir dir;
-  dir.write("T.dat", "2 3 \n");
   const std::string data = dir.file("T.dat");
   const std::string name = dir.file("T.obs.partial");
+  observation_cache cache;
+};
+
+TEST_F(observation_cache_test, GivesBackLabelsAndValuesBitForBit) {
   const double first[] = {-0.0, 1e-310, std::numeric_limits<double>::quiet_NaN()};
   const double second[] = {0.1, -1e300, 12345.678};
-  observation_cache cache;
   cache.start(data, name, 3);
   cache.add_label("a_label_longer_than_ten");
   cache.add_values(first);
@@ -55,34 +69,16 @@ TEST(ObservationCacheTest, GivesBackLabelsAndValuesBitForBit) {
   EXPECT_FALSE(dir.exists("T.obs.partial"));
 }
 
-TEST(ObservationCacheTest, AnIncompleteCacheIsDroppedAtOnce) {
-  testing::temp_dir dir;
-  dir.write("T.dat", "2 2 \n");
-  const std::string data = dir.file("T.dat");
-  const std::string name = dir.file("T.obs.partial");
-  const double values[] = {1.0, 2.0};
-  observation_cache cache;
-  cache.start(data, name, 2);
-  cache.add_label("r1");
-  cache.add_values(values);
+TEST_F(observation_cache_test, AnIncompleteCacheIsDroppedAtOnce) {
+  fill(2, 1);
   cache.finish(2);
   EXPECT_FALSE(cache.covers(data, 2));
   EXPECT_FALSE(dir.exists("T.obs.partial"));
 }
 
-TEST(ObservationCacheTest, AFailedWriteMakesItUnusable) {
-  testing::temp_dir dir;
-  dir.write("T.dat", "20 5000 \n");
-  const std::string data = dir.file("T.dat");
-  const std::string name = dir.file("T.obs.partial");
+TEST_F(observation_cache_test, AFailedWriteMakesItUnusable) {
   std::filesystem::create_symlink("/dev/full", name);
-  std::vector<double> values(5000, 0.5);
-  observation_cache cache;
-  cache.start(data, name, 5000);
-  for (int t = 0; t < 20; ++t) {
-    cache.add_label("r");
-    cache.add_values(values.data());
-  }
+  fill(5000, 20);
   cache.finish(20);
   EXPECT_FALSE(cache.covers(data, 5000));
   EXPECT_FALSE(std::filesystem::is_symlink(name));
