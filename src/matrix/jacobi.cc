@@ -74,11 +74,9 @@ class jacobi_sweeper {
       : n_(n),
         rows_(n, n),
         vt_(n, n),
-        a_(rows_.data()),
-        stride_(static_cast<int>(rows_.stride())),
         applied_(static_cast<std::size_t>(n), 0),
         spare_row_(1, n),
-        block_(stride_) {
+        block_(static_cast<int>(rows_.stride())) {
     for (int i = 0; i < n; ++i) {
       std::copy(a + static_cast<std::size_t>(i) * static_cast<std::size_t>(n),
                 a + static_cast<std::size_t>(i + 1) * static_cast<std::size_t>(n), row(i));
@@ -274,7 +272,7 @@ class jacobi_sweeper {
         ++skipped;
         continue;
       }
-      rotate_rows_from(row_p, row_q, p, stride_, c, s);
+      rotate_rows_from(row_p, row_q, p, static_cast<int>(rows_.stride()), c, s);
       if (!run_open) {
         run_begin_.push_back(queue_.size());
         run_open = true;
@@ -328,11 +326,11 @@ class jacobi_sweeper {
         // A's part left of the pivots goes several runs at a time only
         // where the stripe lies left of all of them.
         if (count == stripe_runs && k1 - k0 == stripe && k1 <= firsts[0]->p) {
-          rotate_stripe_runs<stripe_runs>(a_, n, k0, firsts, lasts);
+          rotate_stripe_runs<stripe_runs>(rows_.data(), n, k0, firsts, lasts);
         } else {
           for (std::size_t i = 0; i < count; ++i) {
             const int p = firsts[i]->p;
-            if (p > k0) rotate_stripe(a_, n, k0, std::min(k1, p), p, firsts[i], lasts[i]);
+            if (p > k0) rotate_stripe(rows_.data(), n, k0, std::min(k1, p), p, firsts[i], lasts[i]);
           }
         }
         r += count;
@@ -343,8 +341,6 @@ class jacobi_sweeper {
   int n_;
   aligned_rows rows_;
   aligned_rows vt_;
-  double* a_;
-  int stride_;
   std::vector<column_rotation> queue_;
   // Where each p-loop's rotations start in the queue.
   std::vector<std::size_t> run_begin_;
