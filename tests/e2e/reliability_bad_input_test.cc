@@ -8,17 +8,13 @@
 #include <vector>
 
 #include "e2e/driver_transcript.h"
+#include "e2e/sound_data.h"
 #include "support/e2e.h"
 
 namespace tarvona::testing {
 namespace {
 
 constexpr std::size_t ten_megabytes = 10 * 1024 * 1024;
-
-const std::string sound_data =
-    "8 4 \r\nA B C D \r\n"
-    "OBS1 3 4 2 5 \r\nOBS2 5 5 4 3 \r\nOBS3 2 3 3 4 \r\nOBS4 4 5 1 2 \r\n"
-    "OBS5 1 2 2 5 \r\nOBS6 5 4 5 1 \r\nOBS7 3 2 4 3 \r\nOBS8 4 3 3 4 \r\n";
 
 std::string with_header(const std::string& header) {
   return header + sound_data.substr(sound_data.find(" \r\n"));

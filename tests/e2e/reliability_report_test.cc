@@ -10,16 +10,12 @@
 
 #include "driver/run_sequence.h"
 #include "e2e/driver_transcript.h"
+#include "e2e/sound_data.h"
 #include "report/report.h"
 #include "support/stage_fixture.h"
 
 namespace tarvona::testing {
 namespace {
-
-const std::string sound_data =
-    "8 4 \r\nA B C D \r\n"
-    "OBS1 3 4 2 5 \r\nOBS2 5 5 4 3 \r\nOBS3 2 3 3 4 \r\nOBS4 4 5 1 2 \r\n"
-    "OBS5 1 2 2 5 \r\nOBS6 5 4 5 1 \r\nOBS7 3 2 4 3 \r\nOBS8 4 3 3 4 \r\n";
 
 struct damaged_case {
   const char* name;
