@@ -9,8 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "matrix/number_text.h"
-#include "matrix/token_reader.h"
+#include "text/number_text.h"
+#include "text/token_reader.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

@@ -17,7 +17,7 @@
 #include "driver/console.h"
 #include "driver/fatal_error.h"
 #include "driver/run_settings.h"
-#include "matrix/number_text.h"
+#include "text/number_text.h"
 #include "report/report_page.h"
 #include "report/result_table.h"
 

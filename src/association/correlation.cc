@@ -11,9 +11,9 @@
 #include "driver/fatal_error.h"
 #include "driver/run_settings.h"
 #include "matrix/matrix.h"
-#include "matrix/number_text.h"
+#include "text/number_text.h"
 #include "matrix/observation_cache.h"
-#include "matrix/token_reader.h"
+#include "text/token_reader.h"
 
 namespace tarvona {
 

@@ -1,6 +1,6 @@
 #include "driver/console.h"
 
-#include "matrix/number_text.h"
+#include "text/number_text.h"
 
 namespace tarvona {
 

@@ -4,8 +4,8 @@
 
 #include "driver/fatal_error.h"
 #include "driver/run_settings.h"
-#include "matrix/number_text.h"
-#include "matrix/token_reader.h"
+#include "text/number_text.h"
+#include "text/token_reader.h"
 
 namespace tarvona {
 

@@ -8,8 +8,8 @@
 
 #include "driver/fatal_error.h"
 #include "driver/run_settings.h"
-#include "matrix/file_handle.h"
-#include "matrix/number_text.h"
+#include "text/file_handle.h"
+#include "text/number_text.h"
 
 namespace tarvona {
 

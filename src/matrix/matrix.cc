@@ -5,7 +5,7 @@
 #include "driver/console.h"
 #include "driver/fatal_error.h"
 #include "matrix/memory_limit.h"
-#include "matrix/number_text.h"
+#include "text/number_text.h"
 
 namespace tarvona {
 

@@ -5,10 +5,10 @@
 #include <memory>
 
 #include "matrix/matrix.h"
-#include "matrix/file_handle.h"
+#include "text/file_handle.h"
 #include "matrix/memory_limit.h"
-#include "matrix/number_text.h"
-#include "matrix/token_reader.h"
+#include "text/number_text.h"
+#include "text/token_reader.h"
 
 namespace tarvona {
 

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "matrix/file_handle.h"
+#include "text/file_handle.h"
 
 namespace tarvona {
 

@@ -10,8 +10,8 @@
 #include "driver/fatal_error.h"
 #include "driver/run_settings.h"
 #include "matrix/matrix.h"
-#include "matrix/number_text.h"
-#include "matrix/token_reader.h"
+#include "text/number_text.h"
+#include "text/token_reader.h"
 #include "report/report_page.h"
 
 namespace tarvona {

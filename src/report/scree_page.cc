@@ -7,7 +7,7 @@
 #include "driver/console.h"
 #include "driver/fatal_error.h"
 #include "driver/run_settings.h"
-#include "matrix/file_handle.h"
+#include "text/file_handle.h"
 // The grid constants are shared with the writer of the .plt file.
 #include "extraction/scree_plot.h"
 #include "report/report_page.h"

@@ -10,11 +10,11 @@
 
 #include "driver/fatal_error.h"
 #include "driver/run_settings.h"
-#include "matrix/file_handle.h"
+#include "text/file_handle.h"
 #include "matrix/matrix.h"
-#include "matrix/number_text.h"
+#include "text/number_text.h"
 #include "matrix/observation_cache.h"
-#include "matrix/token_reader.h"
+#include "text/token_reader.h"
 
 namespace tarvona {
 

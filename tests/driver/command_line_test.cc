@@ -13,7 +13,7 @@
 #include "driver/fatal_error.h"
 #include "driver/run_sequence.h"
 #include "driver/run_settings.h"
-#include "matrix/number_text.h"
+#include "text/number_text.h"
 
 namespace tarvona {
 namespace {

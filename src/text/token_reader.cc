@@ -1,4 +1,4 @@
-#include "matrix/token_reader.h"
+#include "text/token_reader.h"
 
 #include <algorithm>
 #include <cstring>

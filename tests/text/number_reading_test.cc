@@ -4,7 +4,7 @@
 // shape of number, junk after it, every byte value next to the digits, and
 // texts that end their buffer (so that a read past the end shows under
 // AddressSanitizer).
-#include "matrix/number_text.h"
+#include "text/number_text.h"
 
 #include <gtest/gtest.h>
 

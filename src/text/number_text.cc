@@ -1,4 +1,4 @@
-#include "matrix/number_text.h"
+#include "text/number_text.h"
 
 #include <algorithm>
 #include <bit>
@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-#include "matrix/decimal_powers.h"
+#include "text/decimal_powers.h"
 
 namespace tarvona {
 

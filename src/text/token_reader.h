@@ -17,7 +17,7 @@
 #include <string>
 #include <string_view>
 
-#include "matrix/file_handle.h"
+#include "text/file_handle.h"
 namespace tarvona {
 
 class token_reader {

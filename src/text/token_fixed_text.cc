@@ -16,8 +16,8 @@
 #include <charconv>
 #include <cstdint>
 
-#include "matrix/decimal_powers.h"
-#include "matrix/number_text.h"
+#include "text/decimal_powers.h"
+#include "text/number_text.h"
 
 #if defined(__AVX512BW__) && defined(__AVX512VL__) && defined(__AVX512VBMI2__)
 #include <immintrin.h>
