@@ -13,8 +13,8 @@
 #include <filesystem>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/run_settings.h"
 #include "extraction/principal_components.h"
 #include "extraction/principal_factors.h"
 #include "matrix/factor_model_data.h"

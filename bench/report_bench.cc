@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 #include "text/number_text.h"
 #include "report/report_page.h"
 #include "report/result_table.h"

@@ -12,9 +12,9 @@
 #include <string>
 
 #include "association/correlation.h"
-#include "driver/console.h"
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 #include "matrix/matrix.h"
 #include "scoring/factor_scores.h"
 

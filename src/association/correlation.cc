@@ -7,9 +7,9 @@
 
 #include "association/image_covariance.h"
 #include "association/streaming_moments.h"
-#include "driver/console.h"
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 #include "matrix/matrix.h"
 #include "text/number_text.h"
 #include "matrix/observation_cache.h"

@@ -1,6 +1,6 @@
 #include "association/image_covariance.h"
 
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 #include "matrix/matrix.h"
 
 namespace tarvona {

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "driver/console.h"
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 #include "text/number_text.h"
 
 namespace tarvona {

@@ -1,6 +1,6 @@
 #include "driver/q_type.h"
 
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 #include "matrix/matrix.h"
 
 namespace tarvona {

@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 #include "text/number_text.h"
 #include "text/token_reader.h"
 

@@ -1,6 +1,6 @@
 #include "extraction/eigenvalue_table.h"
 
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 
 namespace tarvona {
 

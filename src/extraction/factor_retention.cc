@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 
 namespace tarvona {
 

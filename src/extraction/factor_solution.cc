@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "driver/fatal_error.h"
+#include "run/fatal_error.h"
 
 namespace tarvona {
 

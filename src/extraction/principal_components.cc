@@ -1,6 +1,6 @@
 #include "extraction/principal_components.h"
 
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 #include "extraction/factor_retention.h"
 #include "extraction/unrotated_solution.h"
 

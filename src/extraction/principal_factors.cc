@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "driver/console.h"
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 #include "extraction/communality_priors.h"
 #include "extraction/factor_retention.h"
 #include "extraction/unrotated_solution.h"

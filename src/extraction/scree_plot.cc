@@ -6,8 +6,8 @@
 #include <cstdio>
 #include <memory>
 
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 #include "text/file_handle.h"
 #include "text/number_text.h"
 

@@ -1,7 +1,7 @@
 #include "extraction/unrotated_solution.h"
 
-#include "driver/console.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/run_settings.h"
 #include "extraction/eigenvalue_table.h"
 #include "extraction/scree_plot.h"
 

@@ -2,8 +2,8 @@
 
 #include <new>
 
-#include "driver/console.h"
-#include "driver/fatal_error.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
 #include "matrix/memory_limit.h"
 #include "text/number_text.h"
 

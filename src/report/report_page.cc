@@ -1,7 +1,7 @@
 #include "report/report_page.h"
 
-#include "driver/console.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/run_settings.h"
 
 namespace tarvona {
 

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 #include "text/file_handle.h"
 // The grid constants are shared with the writer of the .plt file.
 #include "extraction/scree_plot.h"

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/run_settings.h"
 #include "matrix/matrix.h"
 #include "rotation/varimax_sweeps.h"
 

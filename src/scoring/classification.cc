@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 #include "matrix/matrix.h"
 
 namespace tarvona {

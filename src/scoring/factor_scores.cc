@@ -8,8 +8,8 @@
 #include <utility>
 #include <vector>
 
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 #include "text/file_handle.h"
 #include "matrix/matrix.h"
 #include "text/number_text.h"

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 #include "matrix/matrix.h"
 #include "matrix/observation_cache.h"
 #include "scoring/factor_scores.h"

@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/fatal_error.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
 #include "driver/run_sequence.h"
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 #include "text/number_text.h"
 
 namespace tarvona {

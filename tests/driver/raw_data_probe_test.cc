@@ -6,9 +6,9 @@
 #include <optional>
 #include <string>
 
-#include "driver/console.h"
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 #include "support/e2e.h"
 
 namespace tarvona {

@@ -10,7 +10,7 @@
 #include <set>
 #include <string>
 
-#include "driver/fatal_error.h"
+#include "run/fatal_error.h"
 #include "e2e/docs_examples.h"
 
 namespace tarvona::testing {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/fatal_error.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
 #include "e2e/driver_transcript.h"
 #include "matrix/matrix.h"
 #include "matrix/memory_limit.h"

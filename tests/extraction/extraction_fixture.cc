@@ -6,9 +6,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "driver/console.h"
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 
 namespace tarvona::testing {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 #include "extraction_fixture.h"
 
 namespace tarvona {

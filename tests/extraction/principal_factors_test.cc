@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/run_settings.h"
 #include "extraction/principal_components.h"
 #include "extraction_fixture.h"
 

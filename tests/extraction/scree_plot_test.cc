@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 #include "extraction_fixture.h"
 
 namespace tarvona {

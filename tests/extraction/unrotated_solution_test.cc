@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 #include "extraction_fixture.h"
 
 namespace tarvona {

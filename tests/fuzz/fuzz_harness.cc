@@ -9,7 +9,7 @@
 #include <memory>
 #include <sstream>
 
-#include "driver/console.h"
+#include "run/console.h"
 #include "matrix/memory_limit.h"
 
 namespace tarvona::fuzzing {

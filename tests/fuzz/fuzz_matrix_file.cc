@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/fatal_error.h"
+#include "run/fatal_error.h"
 #include "fuzz/fuzz_harness.h"
 #include "matrix/matrix.h"
 

@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "driver/console.h"
-#include "driver/fatal_error.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
 #include "driver/run_sequence.h"
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 #include "fuzz/fuzz_harness.h"
 #include "report/report.h"
 

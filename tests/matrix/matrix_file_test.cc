@@ -1,6 +1,6 @@
 #include <string>
 
-#include "driver/fatal_error.h"
+#include "run/fatal_error.h"
 #include "matrix/matrix_test_support.h"
 #include "support/e2e.h"
 

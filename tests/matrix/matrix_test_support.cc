@@ -3,8 +3,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "driver/console.h"
-#include "driver/fatal_error.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
 
 namespace tarvona::testing {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 #include "support/stage_fixture.h"
 
 namespace tarvona {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "association/correlation.h"
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 #include "matrix/observation_cache.h"
 #include "scoring/factor_scores.h"
 #include "support/stage_fixture.h"

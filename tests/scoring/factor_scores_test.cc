@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/run_settings.h"
+#include "run/run_settings.h"
 #include "scoring/scoring_weights.h"
 #include "support/stage_fixture.h"
 

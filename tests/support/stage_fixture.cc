@@ -5,9 +5,9 @@
 #include <climits>
 #include <stdexcept>
 
-#include "driver/console.h"
-#include "driver/fatal_error.h"
-#include "driver/run_settings.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
+#include "run/run_settings.h"
 #include "matrix/observation_cache.h"
 
 namespace tarvona::testing {

@@ -1,6 +1,6 @@
-#include "driver/fatal_error.h"
+#include "run/fatal_error.h"
 
-#include "driver/console.h"
+#include "run/console.h"
 
 namespace tarvona {
 

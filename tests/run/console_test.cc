@@ -1,12 +1,12 @@
 // Held console flushes: the output is collected and written in pieces, and
 // must arrive with the bytes and order of flushing every line.
-#include "driver/console.h"
+#include "run/console.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "driver/fatal_error.h"
+#include "run/fatal_error.h"
 #include "support/e2e.h"
 
 namespace tarvona {
