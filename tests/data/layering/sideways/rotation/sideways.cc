@@ -1,0 +1,1 @@
+#include "extraction/factor_solution.h"
