@@ -13,7 +13,7 @@ command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
 install_missing ${need[@]+"${need[@]}"}
 
-cmake -S . -B build-example -DCMAKE_BUILD_TYPE=Release -DTARVONA_TESTS=OFF >/dev/null
+cmake -S . -B build-example -DCMAKE_BUILD_TYPE=Release -DTARVONA_TESTS=OFF -DTARVONA_COMPANIONS=OFF >/dev/null
 cmake --build build-example -j"${JOBS:-2}" --target tarvona >/dev/null
 mkdir -p run
 cp examples/SURVEY.dat run/

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Builds tarvona and runs every test twice: an optimised build, then a build
-# with AddressSanitizer and UndefinedBehaviorSanitizer. Installs the build
-# tools (and groff for the man page test) with apt-get when they are missing
-# and we are root.
+# Builds tarvona and its companions and runs every test twice: an optimised
+# build, then a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Installs the build tools and libraries (and groff for the man page test)
+# with apt-get when they are missing and we are root.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 source scripts/install-missing.sh
@@ -14,6 +14,15 @@ command -v g++ >/dev/null || need+=(g++)
 command -v make >/dev/null || need+=(make)
 # The man page test lints docs/tarvona.1 with groff.
 command -v groff >/dev/null || need+=(groff-base)
+# The companions build on CLI11, libcsv, Eigen, Boost.Math and cairo (with a
+# font for its text); their tests check numbers against numpy.
+[ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
+[ -f /usr/include/csv.h ] || need+=(libcsv-dev)
+[ -f /usr/include/eigen3/Eigen/Core ] || need+=(libeigen3-dev)
+[ -f /usr/include/boost/math/distributions/chi_squared.hpp ] || need+=(libboost-math-dev)
+[ -f /usr/include/cairo/cairo.h ] || need+=(libcairo2-dev)
+[ -d /usr/share/fonts/truetype/dejavu ] || need+=(fonts-dejavu-core)
+/usr/bin/python3 -c "import numpy" 2>/dev/null || need+=(python3-numpy)
 install_missing ${need[@]+"${need[@]}"}
 
 jobs=${JOBS:-2}

@@ -45,9 +45,15 @@ std::string temp_dir::read(const std::string& name) const { return read_file(fil
 
 bool temp_dir::exists(const std::string& name) const { return std::filesystem::exists(file(name)); }
 
-run_result run_tarvona_binary(const temp_dir& dir, const std::vector<std::string>& args) {
+run_result run_binary(const std::string& program, const temp_dir& dir, const std::vector<std::string>& args,
+                      const std::string& input) {
+  std::string in_path = dir.path() + "/.stdin";
   std::string out_path = dir.path() + "/.stdout";
   std::string err_path = dir.path() + "/.stderr";
+  {
+    std::ofstream in(in_path, std::ios::binary);
+    in << input;
+  }
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -56,15 +62,15 @@ run_result run_tarvona_binary(const temp_dir& dir, const std::vector<std::string
     int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     dup2(out, 1);
     dup2(err, 2);
-    int nul = open("/dev/null", O_RDONLY);
-    dup2(nul, 0);
+    int in = open(in_path.c_str(), O_RDONLY);
+    dup2(in, 0);
     std::vector<char*> argv;
-    std::string program = TARVONA_BINARY;
-    argv.push_back(program.data());
+    std::string name = program;
+    argv.push_back(name.data());
     std::vector<std::string> copies(args);
     for (std::string& arg : copies) argv.push_back(arg.data());
     argv.push_back(nullptr);
-    execv(program.c_str(), argv.data());
+    execv(name.c_str(), argv.data());
     _exit(127);
   }
   int status = 0;
@@ -75,9 +81,14 @@ run_result run_tarvona_binary(const temp_dir& dir, const std::vector<std::string
   result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   result.output = read_file(out_path);
   result.errors = read_file(err_path);
+  std::filesystem::remove(in_path);
   std::filesystem::remove(out_path);
   std::filesystem::remove(err_path);
   return result;
+}
+
+run_result run_tarvona_binary(const temp_dir& dir, const std::vector<std::string>& args) {
+  return run_binary(TARVONA_BINARY, dir, args);
 }
 
 namespace {

@@ -35,6 +35,11 @@ struct run_result {
   long peak_memory_kb = 0;  ///< the run's largest resident set, in KiB
 };
 
+/// Runs `program` in `dir` with these arguments (program name not included),
+/// `input` as its standard input.
+run_result run_binary(const std::string& program, const temp_dir& dir, const std::vector<std::string>& args,
+                      const std::string& input = "");
+
 /// Runs the tarvona binary in `dir` with these arguments (program name not included).
 run_result run_tarvona_binary(const temp_dir& dir, const std::vector<std::string>& args);
 
