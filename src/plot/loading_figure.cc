@@ -66,8 +66,10 @@ void draw_loadings(canvas& target, const loading_input& input) {
     points.push_back(p);
     requests.push_back({p, target.text_size(labels[i], style::point_label)});
   }
-  const std::vector<placed_label> placed = place_labels(requests, area.grown(-2), {}, style::marker_size);
-  for (int i = 0; i < n; ++i) {
+  const bool labelled = n <= most_labelled_variables;
+  const std::vector<placed_label> placed =
+      labelled ? place_labels(requests, area.grown(-2), {}, style::marker_size) : std::vector<placed_label>{};
+  for (int i = 0; labelled && i < n; ++i) {
     if (placed[i].far_from_anchor) {
       const rect& box = placed[i].box;
       const point nearest{std::clamp(points[i].x, box.x, box.right()),
@@ -79,7 +81,7 @@ void draw_loadings(canvas& target, const loading_input& input) {
     const rgb colour = coloured ? input.classes->colour(*input.classes->find(labels[i])) : category_colour(0);
     target.marker(points[i], marker_shape::circle, style::marker_size, colour);
   }
-  for (int i = 0; i < n; ++i) {
+  for (int i = 0; labelled && i < n; ++i) {
     target.text(labels[i], {placed[i].box.x, placed[i].box.y}, style::point_label, colours::text,
                 align_x::left, align_y::top);
   }

@@ -1,6 +1,6 @@
 // A loading plot: the variables as labelled points by their loadings on two
 // factors, with the unit circle and the axes through 0, labels placed so
-// that they do not overlap where that can be avoided. In a Q-type run with
+// that they do not overlap where that can be avoided (up to 80 points). In a Q-type run with
 // a classification the points are coloured by class.
 #pragma once
 
@@ -24,6 +24,8 @@ struct loading_input {
 
 inline constexpr double loading_width = 440.0;
 inline constexpr double loading_height = 440.0;
+/// Points are labelled up to this number; more labels would only cover one another.
+inline constexpr int most_labelled_variables = 80;
 
 void draw_loadings(figure::canvas& target, const loading_input& input);
 

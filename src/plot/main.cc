@@ -48,7 +48,8 @@ int main(int argc, char** argv) {
   app.add_option("DATASET", options.dataset, "the data set, named as for tarvona (survey reads SURVEY.*)")
       ->required();
   app.add_option("--format", format, "svg (the default), png or pdf")
-      ->check(CLI::IsMember({"svg", "png", "pdf"}, CLI::ignore_case));
+      ->check(CLI::IsMember({"svg", "png", "pdf"}, CLI::ignore_case))
+      ->type_name("FORMAT");
   app.add_option("-o,--output-dir", options.directory,
                  "directory for the figures (default: the current one)");
   app.add_option("--factors", options.factors,

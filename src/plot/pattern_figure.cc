@@ -44,6 +44,10 @@ double scale_limit(const matrix& pattern) {
   return largest <= 1.0 ? 1.0 : std::ceil(largest * 2.0) / 2.0;
 }
 
+double bar_height(const matrix& pattern, const pattern_layout& layout) {
+  return std::clamp(pattern.nrows() * layout.cell_height, 100.0, 220.0);
+}
+
 pattern_layout lay_out(canvas& target, const pattern_input& input) {
   pattern_layout layout;
   const matrix& pattern = input.pattern;
@@ -75,8 +79,11 @@ pattern_layout lay_out(canvas& target, const pattern_input& input) {
   layout.width =
       std::max({layout.width, target.text_size(title, style::title).width + 2 * style::margin,
                 target.text_size(input.subtitle, style::subtitle).width + 2 * style::margin, 300.0});
-  const double cells = pattern.nrows() * layout.cell_height;
-  layout.height = 2 * style::margin + layout.title_height + layout.header_height + std::max(cells, 120.0);
+  // The colour bar's lowest label is centred on its bottom edge: half of it
+  // hangs below.
+  layout.height = 2 * style::margin + layout.title_height + layout.header_height +
+                  std::max(pattern.nrows() * layout.cell_height, bar_height(pattern, layout)) +
+                  target.text_size("0", style::tick_label).height / 2;
   return layout;
 }
 
@@ -116,7 +123,11 @@ void draw_pattern(canvas& target, const pattern_input& input) {
       const rect cell{left + j * layout.cell_width, y, layout.cell_width, layout.cell_height};
       const double value = pattern.at(i, j);
       const rgb ground = scale(value);
-      target.fill_rectangle(cell, ground);
+      // Each cell reaches a little under its right and lower neighbours,
+      // which are drawn after it, so that no seam of the ground shows.
+      const double overlap_x = j + 1 < pattern.ncols() ? 0.5 : 0.0;
+      const double overlap_y = i + 1 < pattern.nrows() ? 0.5 : 0.0;
+      target.fill_rectangle({cell.x, cell.y, cell.width + overlap_x, cell.height + overlap_y}, ground);
       if (layout.numbers) {
         target.text(tick_label(value, 2), cell.centre(), style::cell, text_colour_on(ground), align_x::centre,
                     align_y::middle);
@@ -141,10 +152,9 @@ void draw_pattern(canvas& target, const pattern_input& input) {
   target.stroke_rectangle({left, top, grid_width, pattern.nrows() * layout.cell_height},
                           {.colour = colours::axis, .width = style::axis_width});
 
-  const double bar_height = std::min(220.0, std::max(100.0, pattern.nrows() * layout.cell_height));
   colour_bar(scale, "Loading")
       .draw(target, {left + grid_width + 4 * style::gap, top - layout.header_height, layout.bar_width,
-                     bar_height + layout.header_height});
+                     bar_height(pattern, layout) + layout.header_height});
 }
 
 }  // namespace tarvona::plot
