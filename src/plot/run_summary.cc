@@ -106,7 +106,7 @@ std::string run_summary::analysis_text() const {
       text = "image factoring";
       break;
     case analysis_kind::undetermined:
-      return q_type ? "Q-type run, analysis type not determined" : "analysis type not determined";
+      return q_type ? "Q-type run, analysis type not determined" : "Analysis type not determined";
   }
   if (q_type) return "Q-type " + text;
   text[0] = static_cast<char>(text[0] - 'a' + 'A');

@@ -39,7 +39,7 @@ struct run_summary {
   std::string rotation_note;  ///< why rotated files were left aside, if they were
 
   /// "Principal components", "Q-type image factoring", ... or
-  /// "analysis type not determined".
+  /// "Analysis type not determined".
   std::string analysis_text() const;
 };
 
