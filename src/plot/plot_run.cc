@@ -54,7 +54,9 @@ void plot_run(const plot_options& options) {
   const std::optional<matrix> unrotated = files.read("uev");
   const std::optional<matrix> rotated = files.read("rev");
   const run_summary summary = summarise_run(files, table, unrotated, rotated);
-  const std::optional<matrix> membership = run_files::read_path(options.membership);
+  // Only Q-type runs classify; another run's membership file is no concern here.
+  const std::optional<matrix> membership =
+      files.q_type() ? run_files::read_path(options.membership) : std::nullopt;
   const class_lookup classes =
       membership ? class_lookup(*membership, summary.rotated) : class_lookup(matrix(0, 0), false);
   int written = 0;

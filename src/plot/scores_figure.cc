@@ -129,8 +129,19 @@ void draw_scores(canvas& target, const scores_input& input, const score_summary&
       as_pixels ? std::clamp(2000.0 / static_cast<double>(summary.observations), 0.03, 0.5) : 0.85;
   std::optional<point_raster> pixels;
   if (as_pixels) pixels.emplace(area, 2.0);
-  if (!as_pixels) chart.draw_grid();
-  const stroke guide{.colour = colours::reference, .width = 0.8, .dashed = true};
+  // Grid and the axes through 0 lie under the points; a pixel layer covers
+  // its area, so they go over it instead.
+  const auto draw_ground = [&] {
+    chart.draw_grid();
+    const stroke guide{.colour = colours::reference, .width = 0.8, .dashed = true};
+    if (area.x < chart.x(0) && chart.x(0) < area.right()) {
+      target.line({chart.x(0), area.y}, {chart.x(0), area.bottom()}, guide);
+    }
+    if (area.y < chart.y(0) && chart.y(0) < area.bottom()) {
+      target.line({area.x, chart.y(0)}, {area.right(), chart.y(0)}, guide);
+    }
+  };
+  if (!as_pixels) draw_ground();
 
   std::vector<int> present;
   std::vector<label_request> requests;
@@ -139,12 +150,6 @@ void draw_scores(canvas& target, const scores_input& input, const score_summary&
   const rgb plain = category_colour(0);
   {
     canvas::clip_guard clip(target, area);
-    if (!as_pixels) {
-      if (area.x < chart.x(0) && chart.x(0) < area.right())
-        target.line({chart.x(0), area.y}, {chart.x(0), area.bottom()}, guide);
-      if (area.y < chart.y(0) && chart.y(0) < area.bottom())
-        target.line({area.x, chart.y(0)}, {area.right(), chart.y(0)}, guide);
-    }
     score_summary again;
     read_scores(input.file_name, &again, [&](std::string_view label, double x, double y) {
       if (!std::isfinite(x) || !std::isfinite(y)) return;
@@ -158,11 +163,7 @@ void draw_scores(canvas& target, const scores_input& input, const score_summary&
       if (as_pixels) {
         pixels->add(p, 1.2, colour, alpha);
       } else {
-        cairo_t* c = target.context();
-        cairo_new_path(c);
-        cairo_arc(c, p.x, p.y, style::marker_size / 2 * 0.8, 0, 2 * std::numbers::pi);
-        cairo_set_source_rgba(c, colour.red, colour.green, colour.blue, alpha);
-        cairo_fill(c);
+        target.dot(p, style::marker_size / 2 * 0.8, colour, alpha);
       }
       if (labelled) {
         names.emplace_back(label);
@@ -173,12 +174,7 @@ void draw_scores(canvas& target, const scores_input& input, const score_summary&
   }
   if (as_pixels) {
     pixels->draw(target);
-    chart.draw_grid();
-    canvas::clip_guard clip(target, area);
-    if (area.x < chart.x(0) && chart.x(0) < area.right())
-      target.line({chart.x(0), area.y}, {chart.x(0), area.bottom()}, guide);
-    if (area.y < chart.y(0) && chart.y(0) < area.bottom())
-      target.line({area.x, chart.y(0)}, {area.right(), chart.y(0)}, guide);
+    draw_ground();
   }
   if (labelled) {
     const std::vector<placed_label> placed =

@@ -224,10 +224,8 @@ TEST(PlotErrorsTest, DamagedFilesEndWithTheirName) {
        "tarvona-plot: SURVEY.rsc is not a readable score file: it ends before its header\n",
        {"SURVEY-scree", "SURVEY-pattern", "SURVEY-loadings-1-2", "SURVEY-loadings-1-3",
         "SURVEY-loadings-2-3"}},
-      {"membership.dat",
-       "3 1 \r\nURClass \r\n",
-       "tarvona-plot: membership.dat is not a readable matrix file\n",
-       {}},
+      // Only Q-type runs classify: an R-type plot does not read the membership file.
+      {"membership.dat", "3 1 \r\nURClass \r\n", "", all_figures},
   };
   for (const damage_case& c : cases) {
     SCOPED_TRACE(c.file);
@@ -237,7 +235,7 @@ TEST(PlotErrorsTest, DamagedFilesEndWithTheirName) {
     }
     dir.write(c.file, c.content);
     const run_result plot = run_plot(dir, {"survey"});
-    EXPECT_EQ(plot.exit_code, 1);
+    EXPECT_EQ(plot.exit_code, c.message.empty() ? 0 : 1);
     EXPECT_EQ(plot.errors, c.message);
     EXPECT_EQ(lines_of(plot.output), with_extension(c.figures_before, "", "svg"));
   }
@@ -299,6 +297,10 @@ TEST(PlotQTypeTest, ClassesColourTheLoadingPlots) {
   for (std::size_t colour : {0, 1, 2, 3}) {
     EXPECT_GT(pixels_near(coloured, figure::category_colour(colour), 0), 100) << colour;
   }
+  dir.write("damaged.dat", "3 1 \r\nURClass \r\n");
+  const run_result damaged = run_plot(dir, {"survey", "--q-type", "--membership", "damaged.dat"});
+  EXPECT_EQ(damaged.exit_code, 1);
+  EXPECT_EQ(damaged.errors, "tarvona-plot: damaged.dat is not a readable matrix file\n");
   // Without the membership file every point is the one plain colour.
   std::filesystem::remove(dir.file("membership.dat"));
   ASSERT_EQ(run_plot(dir, {"survey", "--q-type", "--format", "png"}).exit_code, 0);
