@@ -4,8 +4,8 @@
 #include "plot/run_summary.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -24,15 +24,13 @@ using testing::temp_dir;
 // relative to the current directory).
 class working_directory {
  public:
-  explicit working_directory(const temp_dir& dir) : before_(getcwd(nullptr, 0)) {
-    if (chdir(dir.path().c_str()) != 0) throw std::runtime_error("chdir failed");
+  explicit working_directory(const temp_dir& dir) : before_(std::filesystem::current_path()) {
+    std::filesystem::current_path(dir.path());
   }
-  ~working_directory() {
-    if (chdir(before_.c_str()) != 0) std::abort();
-  }
+  ~working_directory() { std::filesystem::current_path(before_); }
 
  private:
-  std::string before_;
+  std::filesystem::path before_;
 };
 
 run_summary summary_in(const temp_dir& dir, bool q_type = false) {
