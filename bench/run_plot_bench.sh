@@ -37,7 +37,7 @@ time_runs() {
 }
 
 for format in svg png pdf; do
-  echo "50 variables, all $(ls VARS50.* | wc -l | tr -d ' ') result files, every figure as $format:"
+  echo "50 variables (the run's $(ls VARS50.* | wc -l | tr -d ' ') files), every figure as $format:"
   echo "  $(time_runs "$plot" vars50 --format "$format" -o "figures-$format")"
 done
 echo "1,000,000 observations (scores scatter and the other figures), svg:"
