@@ -1,0 +1,96 @@
+// tarvona-plot: figures of a tarvona run, drawn from the result files it
+// left (scree plot, loading pattern heat map, loading plots, scores).
+#include <CLI/CLI.hpp>
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "figure/canvas.h"
+#include "plot/plot_error.h"
+#include "plot/plot_run.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
+
+namespace {
+
+constexpr const char* program = "tarvona-plot";
+
+int usage_error(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, message.c_str(), program);
+  return 2;
+}
+
+int failure(const std::string& message) {
+  std::fprintf(stderr, "%s: %s\n", program, message.c_str());
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using tarvona::plot::plot_options;
+  // The program's libraries print their errors to its console; here they
+  // are collected and replaced by this program's own message.
+  std::string console_text;
+  tarvona::con().capture(&console_text);
+
+  plot_options options;
+  std::string format = "svg";
+  double min_eigenvalue = 0.0;
+  CLI::App app(
+      "Draws the figures of a tarvona run from the result files it left for DATASET: the scree plot, the "
+      "loading\n"
+      "pattern as a heat map, loading plots of pairs of factors and the factor scores. Each figure written "
+      "is\n"
+      "named on a line of standard output; a missing result file skips its figures.",
+      program);
+  app.set_version_flag("--version", "tarvona-plot (Tarvona) 1.0");
+  app.add_option("DATASET", options.dataset, "the data set, named as for tarvona (survey reads SURVEY.*)")
+      ->required();
+  app.add_option("--format", format, "svg (the default), png or pdf")
+      ->check(CLI::IsMember({"svg", "png", "pdf"}, CLI::ignore_case))
+      ->type_name("FORMAT");
+  app.add_option("-o,--output-dir", options.directory,
+                 "directory for the figures (default: the current one)");
+  app.add_option("--factors", options.factors,
+                 "loading plots for each pair among the first K factors (default 3)")
+      ->check(CLI::Range(2, 1000))
+      ->type_name("K");
+  CLI::Option* minimum = app.add_option("--min-eigenvalue", min_eigenvalue,
+                                        "the run's minimum eigenvalue (its -M), drawn on the scree plot")
+                             ->check(CLI::NonNegativeNumber)
+                             ->type_name("X");
+  app.add_option("--membership", options.membership,
+                 "membership file of a classification (default membership.dat)")
+      ->type_name("FILE");
+  app.add_flag("--q-type", options.q_type, "draw the files of a Q-type run (qdata.*)");
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp& help) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::puts("tarvona-plot (Tarvona) 1.0");
+    return 0;
+  } catch (const CLI::ParseError& error) {
+    return usage_error(error.what());
+  }
+  if (!tarvona::figure::parse_image_format(format, &options.format))
+    return usage_error("unknown format " + format);
+  if (*minimum) options.min_eigenvalue = min_eigenvalue;
+
+  try {
+    tarvona::plot::plot_run(options);
+  } catch (const tarvona::plot::plot_error& error) {
+    return failure(error.message);
+  } catch (const tarvona::run_ended&) {
+    // Only a broken invariant inside the program's libraries gets here.
+    std::string line = console_text.substr(0, console_text.find_last_not_of('\n') + 1);
+    line = line.substr(line.find_last_of('\n') + 1);
+    return failure(line.empty() ? "the matrix engine stopped" : line);
+  } catch (const std::exception& error) {
+    return failure(error.what());
+  }
+  return 0;
+}
