@@ -2,8 +2,11 @@
 
 #include <CLI/CLI.hpp>
 #include <algorithm>
+#include <string>
 #include <ostream>
 #include <thread>
+
+#include "figure/canvas.h"
 
 namespace tarvona {
 
@@ -29,15 +32,6 @@ constexpr const char* description =
 
 }  // namespace
 
-bool is_plot_file_name(const std::string& file_name) {
-  const std::size_t dot = file_name.rfind('.');
-  if (dot == std::string::npos || file_name.find('/', dot) != std::string::npos) return false;
-  std::string extension = file_name.substr(dot + 1);
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return extension == "svg" || extension == "png" || extension == "pdf";
-}
-
 int parse_check_command_line(int argc, const char* const* argv, check_options& options, std::ostream& out,
                              std::ostream& err) {
   options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
@@ -58,8 +52,10 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
       ->type_name("FILE");
   try {
     app.parse(argc, argv);
-    if (!options.plot_file.empty() && !is_plot_file_name(options.plot_file))
-      throw CLI::ValidationError("--plot", "the file name must end in .svg, .png or .pdf: " + options.plot_file);
+    figure::image_format format;
+    std::string error;
+    if (!options.plot_file.empty() && !figure::image_format_of_path(options.plot_file, &format, &error))
+      throw CLI::ValidationError("--plot", error);
   } catch (const CLI::CallForHelp&) {
     out << app.help();
     return 0;

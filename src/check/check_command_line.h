@@ -14,7 +14,4 @@ namespace tarvona {
 int parse_check_command_line(int argc, const char* const* argv, check_options& options, std::ostream& out,
                              std::ostream& err);
 
-/// Whether the plot file's extension names a format: .svg, .png or .pdf.
-bool is_plot_file_name(const std::string& file_name);
-
 }  // namespace tarvona

@@ -8,6 +8,7 @@
 #include "check/check_command_line.h"
 #include "check/check_error.h"
 #include "check/check_report.h"
+#include "check/scree_chart.h"
 #include "run/console.h"
 #include "run/fatal_error.h"
 
@@ -34,6 +35,7 @@ int main(int argc, char** argv) {
     const std::string report = format_check_report(results, options);
     if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() || std::fflush(stdout) != 0)
       return fail("cannot write the report");
+    if (!options.plot_file.empty()) draw_scree_chart(results, options, options.plot_file);
     return 0;
   } catch (const check_error& error) {
     return fail(error.what());
