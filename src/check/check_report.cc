@@ -106,8 +106,8 @@ std::string odd_values_block(const data_scan& data) {
                                ", read by tarvona as shown:\n");
   out += "      Line  Observation  Variable     Text                      Read as\n";
   for (const odd_value& value : data.first_odd_values) {
-    out += "    " + right(std::to_string(value.line), 6) + "  " + left(shown(value.observation, 12), 12) + " " +
-           left(shown(value.variable, 12), 12) + " " + left(shown(value.text, 20), 20) + " " +
+    out += "    " + right(std::to_string(value.line), 6) + "  " + left(shown(value.observation, 11), 12) + " " +
+           left(shown(value.variable, 11), 12) + " " + left(shown(value.text, 19), 20) + " " +
            right(std::string(format_general(value.read_as, 6).view()), 12) + "\n";
   }
   return out;
@@ -119,6 +119,8 @@ std::string data_block(const check_results& results) {
   out += "  Observations: " + std::to_string(data.observations) + "\n";
   out += "  Variables: " + std::to_string(data.variables) + "\n";
   out += odd_values_block(data);
+  out += "  Text after the last observation: ";
+  out += data.text_after_data ? "yes; tarvona ignores it (is the header right?)\n" : "none\n";
   if (results.constant.empty()) {
     out += "  Constant variables: none\n";
   } else {
@@ -126,8 +128,6 @@ std::string data_block(const check_results& results) {
            ", left out below (tarvona stops on a variance of 0):\n";
     out += wrapped("    ", file_names(results, results.constant), 4);
   }
-  out += "  Text after the last observation: ";
-  out += data.text_after_data ? "yes; tarvona ignores it (is the header right?)\n" : "none\n";
   if (!results.analysable()) return out;
 
   const std::string near = "  Near-duplicate pairs (|r| >= " + fixed(near_duplicate_correlation, 2) + "): ";
@@ -207,7 +207,7 @@ std::string adequacy_block(const check_results& results) {
 std::string parallel_table(const check_results& results, const check_options& options) {
   const bool factors = results.parallel_factors >= 0;
   std::string out = "  Parallel analysis: " + std::to_string(options.iterations) + " iterations, quantile " +
-                    fixed(options.quantile, 2) + ", seed " + std::to_string(options.seed) + "\n";
+                    std::string(format_general(options.quantile, 6).view()) + ", seed " + std::to_string(options.seed) + "\n";
   out += std::string("                   Components") + (factors ? "          Common factors" : "") + "\n";
   out += std::string("       No.   Observed  Simulated") + (factors ? "     Observed  Simulated" : "") + "\n";
   for (Eigen::Index k = 0; k < results.eigenvalues.size(); ++k) {

@@ -33,11 +33,11 @@ data_scan scan_data_file(const std::string& file_name) {
   if (!reader.read(token)) throw check_error(file_name + ": the header has no number of variables");
   const int variables = to_integer(token);
   if (observations < 2)
-    throw check_error(file_name + ": the header announces " + std::to_string(observations) +
-                      " observations; at least 2 are needed");
+    throw check_error(file_name + ": the header announces " + count_text(observations, "observation", "observations") +
+                      "; at least 2 are needed");
   if (variables < 2)
-    throw check_error(file_name + ": the header announces " + std::to_string(variables) +
-                      " variables; at least 2 are needed");
+    throw check_error(file_name + ": the header announces " + count_text(variables, "variable", "variables") +
+                      "; at least 2 are needed");
   const std::string announced = "the " + count_text(observations, "observation", "observations") + " of " +
                                 count_text(variables, "variable", "variables") + " its header announces";
   // Every token takes at least one byte and a separator: refuse a file too
@@ -70,9 +70,14 @@ data_scan scan_data_file(const std::string& file_name) {
     label.assign(token);
     ++ordinal;
     for (std::size_t j = 0; j < p; ++j, ++ordinal) {
-      if (!reader.read(token))
+      if (!reader.read(token)) {
+        // The token reader also fails on a last value that runs into the
+        // end of the file, as the program's reader does.
+        const bool last = number == observations && j + 1 == p;
         throw check_error(file_name + ": the file ends in observation " + std::to_string(number) + " (" + label +
-                          "), short of " + announced);
+                          "), short of " + announced +
+                          (last ? " (tarvona needs a line end or a blank after the last value)" : ""));
+      }
       into[j] = to_number(token);
       if (is_whole_number(token)) continue;
       if (scan.odd_value_count++ < listed_odd_values) {

@@ -32,10 +32,11 @@ int main(int argc, char** argv) {
   con().capture(&console_text);
   try {
     const check_results results = run_check(options);
+    // The plot first: a report on standard output means that all went well.
+    if (!options.plot_file.empty()) draw_scree_chart(results, options, options.plot_file);
     const std::string report = format_check_report(results, options);
     if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() || std::fflush(stdout) != 0)
       return fail("cannot write the report");
-    if (!options.plot_file.empty()) draw_scree_chart(results, options, options.plot_file);
     return 0;
   } catch (const check_error& error) {
     return fail(error.what());

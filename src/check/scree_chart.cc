@@ -53,7 +53,7 @@ void draw_scree_chart(const check_results& results, const check_options& options
   canvas figure;
   if (!figure.open(file_name, format, chart_width, chart_height, &error)) throw check_error(error);
 
-  const std::string quantile = "(quantile " + std::string(format_fixed(options.quantile, 2).view()) + ")";
+  const std::string quantile = "(quantile " + std::string(format_general(options.quantile, 6).view()) + ")";
   const std::vector<series> all = chart_series(results, quantile);
   const int count = static_cast<int>(results.eigenvalues.size());
   double low = 0.0;
