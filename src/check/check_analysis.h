@@ -17,7 +17,7 @@ namespace tarvona {
 
 /// The choices of a check, from the command line.
 struct check_options {
-  std::string data_set;   ///< as given; the file is to_upper(data_set) + ".dat"
+  std::string data_set;   ///< as given; the file is data_file_name(data_set)
   int iterations = 1000;  ///< of the parallel analysis
   double quantile = 0.95;
   std::uint64_t seed = 1;
@@ -51,7 +51,10 @@ struct check_results {
   map_result map;
 };
 
-/// The name of the data file, as the main program names it.
+/// The data set's name as the main program forms it: cut at its first dot
+/// and upper-cased ("survey.dat" gives "SURVEY").
+std::string data_set_base(const std::string& data_set);
+/// The name of the data file: data_set_base + ".dat".
 std::string data_file_name(const std::string& data_set);
 
 /// Reads the data set and computes everything; throws check_error when the

@@ -77,6 +77,11 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
       ->type_name("FILE");
   try {
     app.parse(argc, argv);
+    const std::string base = data_set_base(options.data_set);
+    if (base.empty())
+      throw CLI::ValidationError("DATASET", "no name before the first dot of " + options.data_set +
+                                                " (run tarvona-check in the directory of the data)");
+    if (base.size() > 195) throw CLI::ValidationError("DATASET", "longer than 195 bytes");
     options.iterations = whole_number("--iterations", iterations, 1, 10000000);
     options.seed = whole_number<std::uint64_t>("--seed", seed, 0, UINT64_MAX);
     options.threads = whole_number("--threads", threads, 1, 1024);

@@ -277,6 +277,9 @@ std::string format_check_report(const check_results& results, const check_option
   std::string out = data_block(results);
   out += "\n" + adequacy_block(results);
   out += "\n" + count_block(results, options);
+  out += "\n4. Scree plot\n";
+  out += options.plot_file.empty() ? "  Not drawn; --plot FILE draws it (.svg, .png or .pdf).\n"
+                                   : wrapped("  Drawn into", shown(options.plot_file, 60) + ".", 4);
   out += "\n" + wrapped("", suggestion_sentence(results), 11);
   return out;
 }

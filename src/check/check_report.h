@@ -1,6 +1,6 @@
 // The text report of tarvona-check: four blocks (data, adequacy, number of
-// factors with the suggestions) in lines of at most 78 columns, every number
-// with a fixed number of decimals.
+// factors, scree plot) and the line of suggestions, in lines of at most 78
+// columns, every computed number with a fixed number of decimals.
 #pragma once
 
 #include <string>

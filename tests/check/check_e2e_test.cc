@@ -127,6 +127,9 @@ TEST(CheckEndToEndTest, WholeReportOnAFaultyFile) {
          4    1.000000      1.000000
   <: the smallest average.
 
+4. Scree plot
+  Not drawn; --plot FILE draws it (.svg, .png or .pdf).
+
 Suggested: -N1 (parallel analysis, factors); -N1 (parallel analysis,
            components); -N1 (MAP); the default rule keeps 1.
 )",
@@ -176,6 +179,9 @@ TEST(CheckEndToEndTest, ErrorsHaveOneMessageAndTheirExitCode) {
        "tarvona-check: --threads: not a whole number from 1 to 1024: 0" + hint},
       {"plot format", {"data", "--plot", "scree.jpg"}, good, 2,
        "tarvona-check: --plot: cannot tell the image format of scree.jpg (use .svg, .png or .pdf)" + hint},
+      {"no name before the dot", {"./data"}, good, 2,
+       "tarvona-check: DATASET: no name before the first dot of ./data (run tarvona-check in the directory of the "
+       "data)" + hint},
       {"missing file", {"nosuch"}, "", 1, "tarvona-check: cannot open NOSUCH.dat: No such file or directory\n"},
       {"empty file", {"data"}, " ", 1,
        "tarvona-check: DATA.dat: no header (the numbers of observations and variables)\n"},
@@ -240,7 +246,9 @@ TEST(CheckEndToEndTest, WritesNoFileButThePlot) {
   temp_dir dir;
   dir.copy_fixture("check_odd.dat", "ODD.dat");
   const std::string before = dir.read("ODD.dat");
-  ASSERT_EQ(0, run_check(dir, {"odd", "--iterations", "20", "--plot", "scree.svg"}).exit_code);
+  const run_result run = run_check(dir, {"odd.dat", "--iterations", "20", "--plot", "scree.svg"});
+  ASSERT_EQ(0, run.exit_code);
+  EXPECT_TRUE(has_line(run.output, "4. Scree plot\n  Drawn into scree.svg."));
   std::set<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     files.insert(entry.path().filename().string());

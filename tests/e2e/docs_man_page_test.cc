@@ -144,12 +144,15 @@ bool starts_with_any(const std::string& text, const std::vector<std::string>& pr
   return false;
 }
 
+// The program's page and each companion's.
 TEST(DocsManPageTest, RendersWithoutWarnings) {
   ASSERT_EQ(0, run_shell("command -v groff >/dev/null 2>&1").status)
       << "groff is needed to check the man page (Debian package groff-base)";
-  command_result lint = run_shell("groff -man -Tutf8 -ww -z '" + source_path("docs/tarvona.1") + "' 2>&1");
-  EXPECT_EQ(0, lint.status);
-  EXPECT_EQ("", lint.output);
+  for (const char* page : {"docs/tarvona.1", "docs/tarvona-check.1"}) {
+    command_result lint = run_shell("groff -man -Tutf8 -ww -z '" + source_path(page) + "' 2>&1");
+    EXPECT_EQ(0, lint.status) << page;
+    EXPECT_EQ("", lint.output) << page;
+  }
 }
 
 TEST(DocsManPageTest, HasTheUsualSections) {
