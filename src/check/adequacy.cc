@@ -35,7 +35,8 @@ void find_collinear(const Eigen::MatrixXd& r, adequacy_result& result) {
     const double largest = k > 0 ? weights.cwiseAbs().maxCoeff() : 0.0;
     collinear_variable variable{static_cast<int>(j), {}};
     for (Eigen::Index i = 0; i < k; ++i) {
-      if (std::abs(weights(i)) > 1e-6 * largest) variable.depends_on.push_back(static_cast<int>(kept[static_cast<std::size_t>(i)]));
+      if (std::abs(weights(i)) > 1e-6 * largest)
+        variable.depends_on.push_back(static_cast<int>(kept[static_cast<std::size_t>(i)]));
     }
     result.collinear.push_back(variable);
   }

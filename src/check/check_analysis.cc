@@ -1,5 +1,6 @@
 #include "check/check_analysis.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "check/correlation_spectrum.h"
@@ -28,7 +29,8 @@ void count_factors(check_results& results, const check_options& options) {
   results.eigenvalues = descending_eigenvalues(results.r);
   results.default_count = default_rule_count(results.r);
   const bool factors = results.adequacy.smc.size() == results.r.rows();
-  if (factors) results.reduced_eigenvalues = descending_eigenvalues(with_diagonal(results.r, results.adequacy.smc));
+  if (factors)
+    results.reduced_eigenvalues = descending_eigenvalues(with_diagonal(results.r, results.adequacy.smc));
 
   parallel_settings settings;
   settings.observations = results.data.observations;
@@ -40,13 +42,16 @@ void count_factors(check_results& results, const check_options& options) {
   settings.factors = factors;
   results.parallel = parallel_analysis(settings);
   results.parallel_components = leading_above(results.eigenvalues, results.parallel.components);
-  if (factors) results.parallel_factors = leading_above(results.reduced_eigenvalues, results.parallel.factors);
+  if (factors)
+    results.parallel_factors = leading_above(results.reduced_eigenvalues, results.parallel.factors);
   results.map = minimum_average_partial(results.r);
 }
 
 }  // namespace
 
-std::string data_set_base(const std::string& data_set) { return to_upper(data_set.substr(0, data_set.find('.'))); }
+std::string data_set_base(const std::string& data_set) {
+  return to_upper(data_set.substr(0, data_set.find('.')));
+}
 
 std::string data_file_name(const std::string& data_set) { return data_set_base(data_set) + ".dat"; }
 
@@ -55,15 +60,18 @@ check_results analyse_scan(data_scan scan, const check_options& options) {
   results.data = std::move(scan);
   const data_scan& data = results.data;
   for (int j = 0; j < data.variables; ++j) {
-    (data.standard_deviations[static_cast<std::size_t>(j)] == 0.0 ? results.constant : results.analysed).push_back(j);
+    (data.standard_deviations[static_cast<std::size_t>(j)] == 0.0 ? results.constant : results.analysed)
+        .push_back(j);
   }
   if (!results.analysable()) return results;
   const Eigen::Index p = static_cast<Eigen::Index>(results.analysed.size());
   results.r.resize(p, p);
   for (Eigen::Index j = 0; j < p; ++j) {
-    results.names.push_back(data.labels[static_cast<std::size_t>(results.analysed[static_cast<std::size_t>(j)])]);
+    results.names.push_back(
+        data.labels[static_cast<std::size_t>(results.analysed[static_cast<std::size_t>(j)])]);
     for (Eigen::Index k = 0; k < p; ++k)
-      results.r(j, k) = data.correlations(results.analysed[static_cast<std::size_t>(j)], results.analysed[static_cast<std::size_t>(k)]);
+      results.r(j, k) = data.correlations(results.analysed[static_cast<std::size_t>(j)],
+                                          results.analysed[static_cast<std::size_t>(k)]);
   }
   find_notable_pairs(results);
   results.adequacy = assess_adequacy(results.r, data.observations);

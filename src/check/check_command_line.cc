@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdint>
-#include <string>
 #include <ostream>
+#include <string>
 #include <thread>
 
 #include "check/number_token.h"
@@ -72,8 +72,9 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
   app.add_option("--seed", seed, "seed of the random numbers (default 1)")->type_name("S");
   app.add_option("--threads", threads, "threads of the parallel analysis\n(default: the number of cores)")
       ->type_name("N");
-  app.add_option("--plot", options.plot_file,
-                 "draw the scree plot of the observed and\nsimulated eigenvalues into FILE\n(.svg, .png or .pdf)")
+  app.add_option(
+         "--plot", options.plot_file,
+         "draw the scree plot of the observed and\nsimulated eigenvalues into FILE\n(.svg, .png or .pdf)")
       ->type_name("FILE");
   try {
     app.parse(argc, argv);

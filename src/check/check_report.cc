@@ -100,14 +100,14 @@ std::string file_names(const check_results& results, const std::vector<int>& var
 std::string odd_values_block(const data_scan& data) {
   if (data.odd_value_count == 0) return "  Value tokens that are not numbers: none\n";
   const bool all = data.odd_value_count <= static_cast<long long>(data.first_odd_values.size());
-  std::string out = "  Value tokens that are not numbers: " + std::to_string(data.odd_value_count) +
-                    (all ? "; tarvona reads them as shown:\n"
-                         : "; the first " + std::to_string(data.first_odd_values.size()) +
-                               ", read by tarvona as shown:\n");
+  std::string out =
+      "  Value tokens that are not numbers: " + std::to_string(data.odd_value_count) +
+      (all ? "; tarvona reads them as shown:\n"
+           : "; the first " + std::to_string(data.first_odd_values.size()) + ", read by tarvona as shown:\n");
   out += "      Line  Observation  Variable     Text                      Read as\n";
   for (const odd_value& value : data.first_odd_values) {
-    out += "    " + right(std::to_string(value.line), 6) + "  " + left(shown(value.observation, 11), 12) + " " +
-           left(shown(value.variable, 11), 12) + " " + left(shown(value.text, 19), 20) + " " +
+    out += "    " + right(std::to_string(value.line), 6) + "  " + left(shown(value.observation, 11), 12) +
+           " " + left(shown(value.variable, 11), 12) + " " + left(shown(value.text, 19), 20) + " " +
            right(std::string(format_general(value.read_as, 6).view()), 12) + "\n";
   }
   return out;
@@ -138,7 +138,8 @@ std::string data_block(const check_results& results) {
     for (std::size_t i = 0; i < results.near_duplicates.size() && i < listed_pairs; ++i) {
       const auto [j, k] = results.near_duplicates[i];
       out += "    " + shown(results.names[static_cast<std::size_t>(j)], 20) + " and " +
-             shown(results.names[static_cast<std::size_t>(k)], 20) + ": r = " + fixed(results.r(j, k), 4) + "\n";
+             shown(results.names[static_cast<std::size_t>(k)], 20) + ": r = " + fixed(results.r(j, k), 4) +
+             "\n";
     }
     if (results.near_duplicates.size() > listed_pairs)
       out += "    and " + std::to_string(results.near_duplicates.size() - listed_pairs) + " more\n";
@@ -167,8 +168,8 @@ std::string adequacy_block(const check_results& results) {
   if (!results.analysable()) return out + "  Not computed: fewer than two variables vary.\n";
   const adequacy_result& adequacy = results.adequacy;
   if (adequacy.singular()) {
-    out += wrapped("  R is singular:",
-                   "these variables are exact linear combinations of variables before them:", 2);
+    out += wrapped(
+        "  R is singular:", "these variables are exact linear combinations of variables before them:", 2);
     for (const collinear_variable& variable : adequacy.collinear) {
       out += wrapped("    " + shown(results.names[static_cast<std::size_t>(variable.variable)], 20) +
                          ": a combination of",
@@ -180,8 +181,8 @@ std::string adequacy_block(const check_results& results) {
                    "cannot be computed, since they need the inverse of R, which a singular R has not.", 2);
     return out;
   }
-  out += "  Determinant of R: " + scientific(adequacy.determinant) + " (ln |R| = " +
-         fixed(adequacy.log_determinant, 4) + ")\n";
+  out += "  Determinant of R: " + scientific(adequacy.determinant) +
+         " (ln |R| = " + fixed(adequacy.log_determinant, 4) + ")\n";
   if (adequacy.bartlett_defined) {
     out += "  Bartlett's test of sphericity: chi2 = " + fixed(adequacy.chi_square, 2) +
            ", df = " + fixed(adequacy.degrees_of_freedom, 0) + ", " +
@@ -198,8 +199,9 @@ std::string adequacy_block(const check_results& results) {
   out += "  By variable: measure of sampling adequacy, squared multiple correlation\n";
   out += "    Variable                MSA  Kaiser's band       SMC\n";
   for (Eigen::Index j = 0; j < results.r.rows(); ++j) {
-    out += "    " + left(shown(results.names[static_cast<std::size_t>(j)], 20), 20) + right(fixed(adequacy.msa(j), 4), 7) +
-           "  " + left(kaiser_band(adequacy.msa(j)), 14) + right(fixed(adequacy.smc(j), 4), 10) + "\n";
+    out += "    " + left(shown(results.names[static_cast<std::size_t>(j)], 20), 20) +
+           right(fixed(adequacy.msa(j), 4), 7) + "  " + left(kaiser_band(adequacy.msa(j)), 14) +
+           right(fixed(adequacy.smc(j), 4), 10) + "\n";
   }
   return out;
 }
@@ -207,16 +209,17 @@ std::string adequacy_block(const check_results& results) {
 std::string parallel_table(const check_results& results, const check_options& options) {
   const bool factors = results.parallel_factors >= 0;
   std::string out = "  Parallel analysis: " + std::to_string(options.iterations) + " iterations, quantile " +
-                    std::string(format_general(options.quantile, 6).view()) + ", seed " + std::to_string(options.seed) + "\n";
+                    std::string(format_general(options.quantile, 6).view()) + ", seed " +
+                    std::to_string(options.seed) + "\n";
   out += std::string("                   Components") + (factors ? "          Common factors" : "") + "\n";
   out += std::string("       No.   Observed  Simulated") + (factors ? "     Observed  Simulated" : "") + "\n";
   for (Eigen::Index k = 0; k < results.eigenvalues.size(); ++k) {
-    std::string line = "    " + right(std::to_string(k + 1), 6) + right(fixed(results.eigenvalues(k), 4), 11) +
-                       right(fixed(results.parallel.components(k), 4), 11) +
-                       (k < results.parallel_components ? " +" : "  ");
+    std::string line =
+        "    " + right(std::to_string(k + 1), 6) + right(fixed(results.eigenvalues(k), 4), 11) +
+        right(fixed(results.parallel.components(k), 4), 11) + (k < results.parallel_components ? " +" : "  ");
     if (factors) {
-      line += right(fixed(results.reduced_eigenvalues(k), 4), 11) + right(fixed(results.parallel.factors(k), 4), 11) +
-              (k < results.parallel_factors ? " +" : "");
+      line += right(fixed(results.reduced_eigenvalues(k), 4), 11) +
+              right(fixed(results.parallel.factors(k), 4), 11) + (k < results.parallel_factors ? " +" : "");
     }
     while (line.back() == ' ') line.pop_back();
     out += line + "\n";
@@ -249,7 +252,8 @@ std::string map_table(const check_results& results) {
 std::string count_block(const check_results& results, const check_options& options) {
   std::string out = "3. Number of factors\n";
   if (!results.analysable()) return out + "  Not computed: fewer than two variables vary.\n";
-  out += "  Eigenvalues of at least 1 (tarvona's default rule): " + std::to_string(results.default_count) + "\n";
+  out +=
+      "  Eigenvalues of at least 1 (tarvona's default rule): " + std::to_string(results.default_count) + "\n";
   out += parallel_table(results, options);
   out += map_table(results);
   return out;
@@ -265,9 +269,9 @@ std::string suggestion(int count, const std::string& rule) {
 
 std::string suggestion_sentence(const check_results& results) {
   if (!results.analysable()) return "Suggested: nothing, since fewer than two variables vary.";
-  std::string sentence = "Suggested: " + suggestion(results.parallel_factors, "parallel analysis, factors") + "; " +
-                         suggestion(results.parallel_components, "parallel analysis, components") + "; " +
-                         suggestion(results.map.squared_minimum, "MAP") + "; ";
+  std::string sentence = "Suggested: " + suggestion(results.parallel_factors, "parallel analysis, factors") +
+                         "; " + suggestion(results.parallel_components, "parallel analysis, components") +
+                         "; " + suggestion(results.map.squared_minimum, "MAP") + "; ";
   if (results.map.fourth_minimum != results.map.squared_minimum)
     sentence += suggestion(results.map.fourth_minimum, "MAP, fourth power") + "; ";
   return sentence + "the default rule keeps " + std::to_string(results.default_count) + ".";

@@ -28,13 +28,14 @@ data_scan scan_data_file(const std::string& file_name) {
   token_reader reader(file_name);
   if (!reader.is_open()) throw check_error("cannot open " + file_name + ": " + std::strerror(errno));
   std::string_view token;
-  if (!reader.read(token)) throw check_error(file_name + ": no header (the numbers of observations and variables)");
+  if (!reader.read(token))
+    throw check_error(file_name + ": no header (the numbers of observations and variables)");
   const int observations = to_integer(token);
   if (!reader.read(token)) throw check_error(file_name + ": the header has no number of variables");
   const int variables = to_integer(token);
   if (observations < 2)
-    throw check_error(file_name + ": the header announces " + count_text(observations, "observation", "observations") +
-                      "; at least 2 are needed");
+    throw check_error(file_name + ": the header announces " +
+                      count_text(observations, "observation", "observations") + "; at least 2 are needed");
   if (variables < 2)
     throw check_error(file_name + ": the header announces " + count_text(variables, "variable", "variables") +
                       "; at least 2 are needed");
@@ -65,8 +66,8 @@ data_scan scan_data_file(const std::string& file_name) {
   std::string label;
   auto read_observation = [&](long long number, double* into) {
     if (!reader.read(token))
-      throw check_error(file_name + ": the file ends before observation " + std::to_string(number) + ", short of " +
-                        announced);
+      throw check_error(file_name + ": the file ends before observation " + std::to_string(number) +
+                        ", short of " + announced);
     label.assign(token);
     ++ordinal;
     for (std::size_t j = 0; j < p; ++j, ++ordinal) {
@@ -74,8 +75,8 @@ data_scan scan_data_file(const std::string& file_name) {
         // The token reader also fails on a last value that runs into the
         // end of the file, as the program's reader does.
         const bool last = number == observations && j + 1 == p;
-        throw check_error(file_name + ": the file ends in observation " + std::to_string(number) + " (" + label +
-                          "), short of " + announced +
+        throw check_error(file_name + ": the file ends in observation " + std::to_string(number) + " (" +
+                          label + "), short of " + announced +
                           (last ? " (tarvona needs a line end or a blank after the last value)" : ""));
       }
       into[j] = to_number(token);

@@ -19,21 +19,24 @@ void run_iteration(const parallel_settings& settings, simulation_method method, 
   const Eigen::MatrixXd r = simulated_correlation(stream, settings.observations, settings.variables, method);
   const std::size_t at = static_cast<std::size_t>(iteration) * static_cast<std::size_t>(settings.variables);
   const Eigen::VectorXd components = descending_eigenvalues(r);
-  std::copy(components.data(), components.data() + components.size(), out.components.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy(components.data(), components.data() + components.size(),
+            out.components.begin() + static_cast<std::ptrdiff_t>(at));
   if (!settings.factors) return;
   Eigen::VectorXd smc;
   // A simulated R of n > p normal observations is positive definite with
   // probability 1; should one not be, its own diagonal stands in.
   if (!squared_multiple_correlations(r, smc)) smc = Eigen::VectorXd::Ones(r.rows());
   const Eigen::VectorXd factors = descending_eigenvalues(with_diagonal(r, smc));
-  std::copy(factors.data(), factors.data() + factors.size(), out.factors.begin() + static_cast<std::ptrdiff_t>(at));
+  std::copy(factors.data(), factors.data() + factors.size(),
+            out.factors.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 }  // namespace
 
 simulated_eigenvalues simulate_eigenvalues(const parallel_settings& settings, simulation_method method) {
   simulated_eigenvalues out;
-  const std::size_t size = static_cast<std::size_t>(settings.iterations) * static_cast<std::size_t>(settings.variables);
+  const std::size_t size =
+      static_cast<std::size_t>(settings.iterations) * static_cast<std::size_t>(settings.variables);
   out.components.resize(size);
   if (settings.factors) out.factors.resize(size);
   std::atomic<int> next{0};
@@ -74,10 +77,11 @@ Eigen::VectorXd position_quantiles(const std::vector<double>& eigenvalues, int v
 parallel_result parallel_analysis(const parallel_settings& settings) {
   parallel_result result;
   result.method = wishart_applies(settings.observations, settings.variables) ? simulation_method::wishart
-                                                                               : simulation_method::plain;
+                                                                             : simulation_method::plain;
   const simulated_eigenvalues simulated = simulate_eigenvalues(settings, result.method);
   result.components = position_quantiles(simulated.components, settings.variables, settings.quantile);
-  if (settings.factors) result.factors = position_quantiles(simulated.factors, settings.variables, settings.quantile);
+  if (settings.factors)
+    result.factors = position_quantiles(simulated.factors, settings.variables, settings.quantile);
   return result;
 }
 

@@ -37,15 +37,16 @@ std::vector<series> chart_series(const check_results& results, const std::string
   if (results.parallel_factors >= 0) {
     all.push_back({"Common factors, observed", &results.reduced_eigenvalues, category_colour(1), false,
                    marker_shape::square});
-    all.push_back({"Common factors, simulated " + quantile, &results.parallel.factors, category_colour(1), true,
-                   marker_shape::square});
+    all.push_back({"Common factors, simulated " + quantile, &results.parallel.factors, category_colour(1),
+                   true, marker_shape::square});
   }
   return all;
 }
 
 }  // namespace
 
-void draw_scree_chart(const check_results& results, const check_options& options, const std::string& file_name) {
+void draw_scree_chart(const check_results& results, const check_options& options,
+                      const std::string& file_name) {
   if (!results.analysable()) throw check_error("no scree plot: fewer than two variables vary");
   image_format format = image_format::svg;
   std::string error;
@@ -64,7 +65,8 @@ void draw_scree_chart(const check_results& results, const check_options& options
   }
 
   const rect room = draw_titles(
-      figure, {style::margin, style::margin, chart_width - 2 * style::margin, chart_height - 2 * style::margin},
+      figure,
+      {style::margin, style::margin, chart_width - 2 * style::margin, chart_height - 2 * style::margin},
       "Scree plot of " + results.data.file_name,
       "Parallel analysis: " + std::to_string(options.iterations) + " random data sets of " +
           std::to_string(results.data.observations) + " x " + std::to_string(count) + ", seed " +
@@ -106,8 +108,9 @@ void draw_scree_chart(const check_results& results, const check_options& options
         obstacles.push_back({at.x - 3, at.y - 3, 6, 6});
       }
     }
-    entries.push_back({line.label, line.colour, line.dashed ? legend_symbol::line : legend_symbol::line_and_marker,
-                       line.shape, line.dashed});
+    entries.push_back({line.label, line.colour,
+                       line.dashed ? legend_symbol::line : legend_symbol::line_and_marker, line.shape,
+                       line.dashed});
   }
   entries.push_back({"Eigenvalue 1 (tarvona's default rule)", colours::reference, legend_symbol::line,
                      marker_shape::circle, true});

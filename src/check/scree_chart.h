@@ -11,6 +11,7 @@ namespace tarvona {
 
 /// Draws the chart into `file_name` (format by its extension); throws
 /// check_error when the file cannot be written.
-void draw_scree_chart(const check_results& results, const check_options& options, const std::string& file_name);
+void draw_scree_chart(const check_results& results, const check_options& options,
+                      const std::string& file_name);
 
 }  // namespace tarvona

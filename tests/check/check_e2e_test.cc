@@ -23,8 +23,8 @@ bool has_line(const std::string& report, const std::string& line) {
 struct known_answer {
   const char* name;
   std::string data;
-  std::string suggested;             ///< the whole "Suggested:" sentence
-  std::vector<std::string> lines;    ///< whole lines the report must hold
+  std::string suggested;           ///< the whole "Suggested:" sentence
+  std::vector<std::string> lines;  ///< whole lines the report must hold
 };
 
 std::vector<known_answer> known_answers() {
@@ -34,19 +34,24 @@ std::vector<known_answer> known_answers() {
       // as usual, keeps several.
       {"independent_items",
        model_data(300, std::vector<std::vector<double>>(8, std::vector<double>{0.0}), 21),
-       "Suggested: no factor (parallel analysis, factors); no factor (parallel analysis, components); no factor "
+       "Suggested: no factor (parallel analysis, factors); no factor (parallel analysis, components); no "
+       "factor "
        "(MAP); the default rule keeps 4.",
        {"  Bartlett's test of sphericity: chi2 = 31.24, df = 28, p = 0.3066",
         "  Kaiser-Meyer-Olkin measure: 0.5130, miserable"}},
-      {"three_factors", model_data(500, simple_structure(3, 4, 0.7), 22),
-       "Suggested: -N3 (parallel analysis, factors); -N3 (parallel analysis, components); -N3 (MAP); the default "
+      {"three_factors",
+       model_data(500, simple_structure(3, 4, 0.7), 22),
+       "Suggested: -N3 (parallel analysis, factors); -N3 (parallel analysis, components); -N3 (MAP); the "
+       "default "
        "rule keeps 3.",
        {"  Bartlett's test of sphericity: chi2 = 1689.93, df = 66, p < 0.0001"}},
       // SUM1 = V1 + V2 + V3 exactly: R is singular; what needs R^-1 is not
       // computed, the rest is (MAP up to the last step, where no variance is
       // left). The two MAP forms differ here, so both are named.
-      {"collinear", model_data(200, collinear, 23, {{0, 1, 2}}),
-       "Suggested: not computed (parallel analysis, factors); -N2 (parallel analysis, components); -N2 (MAP); -N1 "
+      {"collinear",
+       model_data(200, collinear, 23, {{0, 1, 2}}),
+       "Suggested: not computed (parallel analysis, factors); -N2 (parallel analysis, components); -N2 "
+       "(MAP); -N1 "
        "(MAP, fourth power); the default rule keeps 2.",
        {"  R is singular: these variables are exact linear combinations of variables",
         "    SUM1: a combination of V1, V2, V3", "  Determinant of R: 0 (singular)",
@@ -65,7 +70,8 @@ TEST(CheckEndToEndTest, DataSetsWithKnownAnswers) {
     ASSERT_EQ(0, run.exit_code) << run.errors;
     EXPECT_EQ("", run.errors);
     EXPECT_EQ(answer.suggested, suggested_line(run.output)) << run.output;
-    for (const std::string& line : answer.lines) EXPECT_TRUE(has_line(run.output, line)) << line << "\n" << run.output;
+    for (const std::string& line : answer.lines)
+      EXPECT_TRUE(has_line(run.output, line)) << line << "\n" << run.output;
   }
 }
 
@@ -146,11 +152,13 @@ TEST(CheckEndToEndTest, LinesFitIn78Columns) {
   const run_result run = run_check(dir, {"wide", "--iterations", "10"});
   ASSERT_EQ(0, run.exit_code) << run.errors;
   std::size_t start = 0;
-  for (std::size_t end = run.output.find('\n'); end != std::string::npos; end = run.output.find('\n', start)) {
+  for (std::size_t end = run.output.find('\n'); end != std::string::npos;
+       end = run.output.find('\n', start)) {
     EXPECT_LE(end - start, 78u) << run.output.substr(start, end - start);
     start = end + 1;
   }
-  EXPECT_NE(std::string::npos, run.output.find("         3  AN_OBSER...  C            not-a-number-but...             0\n"));
+  EXPECT_NE(std::string::npos,
+            run.output.find("         3  AN_OBSER...  C            not-a-number-but...             0\n"));
 }
 
 struct error_case {
@@ -166,41 +174,100 @@ TEST(CheckEndToEndTest, ErrorsHaveOneMessageAndTheirExitCode) {
   const std::string good = "3 2\nA B\nx 1 2\ny 2 3\nz 3 5\n";
   const error_case cases[] = {
       {"no data set", {}, "", 2, "tarvona-check: DATASET is required" + hint},
-      {"unknown option", {"data", "--bogus"}, good, 2,
+      {"unknown option",
+       {"data", "--bogus"},
+       good,
+       2,
        "tarvona-check: The following argument was not expected: --bogus" + hint},
-      {"two data sets", {"data", "more"}, good, 2, "tarvona-check: The following argument was not expected: more" + hint},
-      {"quantile above 1", {"data", "--quantile", "1.5"}, good, 2,
+      {"two data sets",
+       {"data", "more"},
+       good,
+       2,
+       "tarvona-check: The following argument was not expected: more" + hint},
+      {"quantile above 1",
+       {"data", "--quantile", "1.5"},
+       good,
+       2,
        "tarvona-check: --quantile: not a number from 0 to 1: 1.5" + hint},
-      {"no iterations", {"data", "--iterations", "0"}, good, 2,
+      {"no iterations",
+       {"data", "--iterations", "0"},
+       good,
+       2,
        "tarvona-check: --iterations: not a whole number from 1 to 10000000: 0" + hint},
-      {"negative seed", {"data", "--seed", "-1"}, good, 2,
+      {"negative seed",
+       {"data", "--seed", "-1"},
+       good,
+       2,
        "tarvona-check: --seed: not a whole number from 0 to 18446744073709551615: -1" + hint},
-      {"no threads", {"data", "--threads", "0"}, good, 2,
+      {"no threads",
+       {"data", "--threads", "0"},
+       good,
+       2,
        "tarvona-check: --threads: not a whole number from 1 to 1024: 0" + hint},
-      {"plot format", {"data", "--plot", "scree.jpg"}, good, 2,
+      {"plot format",
+       {"data", "--plot", "scree.jpg"},
+       good,
+       2,
        "tarvona-check: --plot: cannot tell the image format of scree.jpg (use .svg, .png or .pdf)" + hint},
-      {"no name before the dot", {"./data"}, good, 2,
-       "tarvona-check: DATASET: no name before the first dot of ./data (run tarvona-check in the directory of the "
-       "data)" + hint},
-      {"missing file", {"nosuch"}, "", 1, "tarvona-check: cannot open NOSUCH.dat: No such file or directory\n"},
-      {"empty file", {"data"}, " ", 1,
+      {"no name before the dot",
+       {"./data"},
+       good,
+       2,
+       "tarvona-check: DATASET: no name before the first dot of ./data (run tarvona-check in the directory "
+       "of the "
+       "data)" +
+           hint},
+      {"missing file",
+       {"nosuch"},
+       "",
+       1,
+       "tarvona-check: cannot open NOSUCH.dat: No such file or directory\n"},
+      {"empty file",
+       {"data"},
+       " ",
+       1,
        "tarvona-check: DATA.dat: no header (the numbers of observations and variables)\n"},
-      {"one observation", {"data"}, "1 2\nA B\nx 1 2\n", 1,
+      {"one observation",
+       {"data"},
+       "1 2\nA B\nx 1 2\n",
+       1,
        "tarvona-check: DATA.dat: the header announces 1 observation; at least 2 are needed\n"},
-      {"one variable", {"data"}, "3 1\nA\nx 1\ny 2\nz 3\n", 1,
+      {"one variable",
+       {"data"},
+       "3 1\nA\nx 1\ny 2\nz 3\n",
+       1,
        "tarvona-check: DATA.dat: the header announces 1 variable; at least 2 are needed\n"},
-      {"observation missing", {"data"}, "4 2\nA B\nx 10 20\ny 20 30\nz 30 50\n", 1,
-       "tarvona-check: DATA.dat: the file ends before observation 4, short of the 4 observations of 2 variables "
+      {"observation missing",
+       {"data"},
+       "4 2\nA B\nx 10 20\ny 20 30\nz 30 50\n",
+       1,
+       "tarvona-check: DATA.dat: the file ends before observation 4, short of the 4 observations of 2 "
+       "variables "
        "its header announces\n"},
-      {"no line end after the last value", {"data"}, "3 2\nA B\nx 10 20\ny 20 30\nz 30 50", 1,
-       "tarvona-check: DATA.dat: the file ends in observation 3 (z), short of the 3 observations of 2 variables "
+      {"no line end after the last value",
+       {"data"},
+       "3 2\nA B\nx 10 20\ny 20 30\nz 30 50",
+       1,
+       "tarvona-check: DATA.dat: the file ends in observation 3 (z), short of the 3 observations of 2 "
+       "variables "
        "its header announces (tarvona needs a line end or a blank after the last value)\n"},
-      {"header far too large", {"data"}, "3000 2\nA B\nx 1 2\n", 1,
-       "tarvona-check: DATA.dat: the file is too short to hold the 3000 observations of 2 variables its header "
+      {"header far too large",
+       {"data"},
+       "3000 2\nA B\nx 1 2\n",
+       1,
+       "tarvona-check: DATA.dat: the file is too short to hold the 3000 observations of 2 variables its "
+       "header "
        "announces\n"},
-      {"value out of range", {"data"}, "3 2\nA B\nx 1 2\ny 1e400 3\nz 3 5\n", 1,
-       "tarvona-check: DATA.dat: the values of variable A are too large to correlate (tarvona refuses the file)\n"},
-      {"plot not writable", {"data", "--plot", "no/such/dir/scree.png"}, good, 1,
+      {"value out of range",
+       {"data"},
+       "3 2\nA B\nx 1 2\ny 1e400 3\nz 3 5\n",
+       1,
+       "tarvona-check: DATA.dat: the values of variable A are too large to correlate (tarvona refuses the "
+       "file)\n"},
+      {"plot not writable",
+       {"data", "--plot", "no/such/dir/scree.png"},
+       good,
+       1,
        "tarvona-check: cannot create no/such/dir/scree.png: No such file or directory\n"},
   };
   for (const error_case& c : cases) {
@@ -235,7 +302,8 @@ TEST(CheckEndToEndTest, ThreadsChangeNothingAndTheSeedChangesTheSimulation) {
   const run_result two = run_check(dir, {"data", "--threads", "2", "--iterations", "200"});
   ASSERT_EQ(0, one.exit_code) << one.errors;
   EXPECT_EQ(one.output, two.output);
-  const run_result other_seed = run_check(dir, {"data", "--threads", "2", "--iterations", "200", "--seed", "2"});
+  const run_result other_seed =
+      run_check(dir, {"data", "--threads", "2", "--iterations", "200", "--seed", "2"});
   EXPECT_NE(one.output, other_seed.output);
   EXPECT_NE(std::string::npos, other_seed.output.find("200 iterations, quantile 0.95, seed 2"));
 }

@@ -44,9 +44,9 @@ TEST(DataScanTest, CorrelationsAreTheProgramsOwn) {
 
 TEST(DataScanTest, WholeNumbersAndTheirPrefixes) {
   const std::pair<const char*, std::size_t> cases[] = {
-      {"12", 2},  {"-1.5", 4}, {"+.5", 3},   {"5.", 2},      {"1e5", 3},  {"1E-05", 5}, {"3,5", 1},
-      {"1.5x", 3}, {"1e", 1},  {"1e+", 1},   {"NA", 0},      {".", 0},    {"-", 0},     {"inf", 0},
-      {"nan", 0},  {"0x1A", 1}, {"--1", 0},  {"1.2.3", 3},   {"e5", 0},   {"+-1", 0},
+      {"12", 2},   {"-1.5", 4}, {"+.5", 3}, {"5.", 2},    {"1e5", 3}, {"1E-05", 5}, {"3,5", 1},
+      {"1.5x", 3}, {"1e", 1},   {"1e+", 1}, {"NA", 0},    {".", 0},   {"-", 0},     {"inf", 0},
+      {"nan", 0},  {"0x1A", 1}, {"--1", 0}, {"1.2.3", 3}, {"e5", 0},  {"+-1", 0},
   };
   for (const auto& [token, length] : cases) {
     EXPECT_EQ(length, number_prefix_length(token)) << token;

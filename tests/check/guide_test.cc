@@ -50,9 +50,10 @@ TEST(GuideTest, ShowsWhatTarvonaCheckPrints) {
     const std::string shown = guide.substr(line_end + 1, close + 1 - (line_end + 1));
     const std::string expected = "```text\n" + run.output + "```\n";
     if (!updating) {
-      EXPECT_EQ(expected, shown) << "the guide no longer shows what tarvona-check " << args
-                               << " prints; rewrite it with TARVONA_UPDATE_DOCS=1 build/tarvona_check_tests "
-                                  "--gtest_filter='Guide*'";
+      EXPECT_EQ(expected, shown)
+          << "the guide no longer shows what tarvona-check " << args
+          << " prints; rewrite it with TARVONA_UPDATE_DOCS=1 build/tarvona_check_tests "
+             "--gtest_filter='Guide*'";
     }
     regenerated += guide.substr(at, line_end + 1 - at) + expected;
     at = close + 1;

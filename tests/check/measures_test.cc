@@ -19,10 +19,11 @@ struct measures_case {
 
 std::vector<measures_case> measures_cases() {
   std::vector<std::vector<double>> mixed = {{0.7, 0.1}, {0.6, -0.3}, {0.5, 0.2}, {-0.4, 0.5}, {0.3, 0.6},
-                                            {0.2, 0.7}, {0.1, 0.4}, {0.6, 0.3}, {0.0, 0.0}, {0.45, -0.45}};
+                                            {0.2, 0.7}, {0.1, 0.4},  {0.6, 0.3}, {0.0, 0.0},  {0.45, -0.45}};
   return {
       {"survey", read_file(std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat")},
-      {"independent_items", model_data(150, std::vector<std::vector<double>>(7, std::vector<double>{0.0}), 11)},
+      {"independent_items",
+       model_data(150, std::vector<std::vector<double>>(7, std::vector<double>{0.0}), 11)},
       {"three_factors", model_data(400, simple_structure(3, 3, 0.75), 12)},
       {"two_factors_small_sample", model_data(60, mixed, 13)},
   };
@@ -36,12 +37,16 @@ void expect_agrees(double expected, double actual, const std::string& what) {
       << what << ": numpy " << expected << ", tarvona-check " << actual;
 }
 
-void expect_agrees(const std::vector<double>& expected, const std::vector<double>& actual, const std::string& what) {
+void expect_agrees(const std::vector<double>& expected, const std::vector<double>& actual,
+                   const std::string& what) {
   ASSERT_EQ(expected.size(), actual.size()) << what;
-  for (std::size_t i = 0; i < expected.size(); ++i) expect_agrees(expected[i], actual[i], what + "[" + std::to_string(i) + "]");
+  for (std::size_t i = 0; i < expected.size(); ++i)
+    expect_agrees(expected[i], actual[i], what + "[" + std::to_string(i) + "]");
 }
 
-std::vector<double> values_of(const Eigen::VectorXd& vector) { return {vector.data(), vector.data() + vector.size()}; }
+std::vector<double> values_of(const Eigen::VectorXd& vector) {
+  return {vector.data(), vector.data() + vector.size()};
+}
 
 TEST(MeasuresTest, AgreeWithAnIndependentNumpyComputation) {
   for (const measures_case& data : measures_cases()) {
@@ -50,7 +55,8 @@ TEST(MeasuresTest, AgreeWithAnIndependentNumpyComputation) {
     dir.write("DATA.dat", data.data);
     const std::map<std::string, std::vector<double>> numpy =
         parse_named_values(run_python("independent_measures.py", "'" + dir.file("DATA.dat") + "'"));
-    ASSERT_EQ(9u, numpy.size()) << "independent_measures.py printed no measures (numpy for /usr/bin/python3?)";
+    ASSERT_EQ(9u, numpy.size())
+        << "independent_measures.py printed no measures (numpy for /usr/bin/python3?)";
 
     check_options options;
     options.iterations = 20;
@@ -61,16 +67,18 @@ TEST(MeasuresTest, AgreeWithAnIndependentNumpyComputation) {
     expect_agrees(numpy.at("smc"), values_of(results.adequacy.smc), "SMC");
     expect_agrees(numpy.at("determinant"), {results.adequacy.determinant}, "determinant");
     ASSERT_TRUE(results.adequacy.bartlett_defined);
-    expect_agrees(numpy.at("bartlett"),
-                  {results.adequacy.chi_square, results.adequacy.degrees_of_freedom, results.adequacy.p_value},
-                  "Bartlett chi2, df, p");
+    expect_agrees(
+        numpy.at("bartlett"),
+        {results.adequacy.chi_square, results.adequacy.degrees_of_freedom, results.adequacy.p_value},
+        "Bartlett chi2, df, p");
     expect_agrees(numpy.at("eigenvalues"), values_of(results.eigenvalues), "eigenvalues");
     // Reduced eigenvalues near zero carry the cancellation of the whole
     // matrix: compare them on the scale of the largest.
     const std::vector<double>& reduced = numpy.at("reduced_eigenvalues");
     ASSERT_EQ(reduced.size(), static_cast<std::size_t>(results.reduced_eigenvalues.size()));
     for (std::size_t k = 0; k < reduced.size(); ++k)
-      EXPECT_NEAR(reduced[k], results.reduced_eigenvalues(static_cast<Eigen::Index>(k)), 1e-6 * reduced[0]) << k;
+      EXPECT_NEAR(reduced[k], results.reduced_eigenvalues(static_cast<Eigen::Index>(k)), 1e-6 * reduced[0])
+          << k;
     std::vector<double> squared;
     std::vector<double> fourth;
     for (const map_step& step : results.map.steps) {

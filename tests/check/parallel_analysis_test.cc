@@ -18,8 +18,8 @@ TEST(ParallelAnalysisTest, QuantilesInterpolateBetweenOrderStatistics) {
     double expected;
   };
   const quantile_case cases[] = {
-      {{4, 1, 3, 2}, 0.5, 2.5},  {{4, 1, 3, 2}, 0.95, 3.85}, {{4, 1, 3, 2}, 0.0, 1.0},
-      {{4, 1, 3, 2}, 1.0, 4.0},  {{7}, 0.95, 7.0},           {{10, 0}, 0.25, 2.5},
+      {{4, 1, 3, 2}, 0.5, 2.5}, {{4, 1, 3, 2}, 0.95, 3.85}, {{4, 1, 3, 2}, 0.0, 1.0},
+      {{4, 1, 3, 2}, 1.0, 4.0}, {{7}, 0.95, 7.0},           {{10, 0}, 0.25, 2.5},
   };
   for (quantile_case c : cases) EXPECT_DOUBLE_EQ(c.expected, sample_quantile(c.values, c.q)) << c.q;
 }
@@ -48,14 +48,16 @@ double ks_distance(std::vector<double> a, std::vector<double> b) {
     const double x = std::min(a[i], b[j]);
     while (i < a.size() && a[i] <= x) ++i;
     while (j < b.size() && b[j] <= x) ++j;
-    largest = std::max(largest, std::abs(static_cast<double>(i) / a.size() - static_cast<double>(j) / b.size()));
+    largest =
+        std::max(largest, std::abs(static_cast<double>(i) / a.size() - static_cast<double>(j) / b.size()));
   }
   return largest;
 }
 
 std::vector<double> position(const std::vector<double>& eigenvalues, int variables, int k) {
   std::vector<double> column;
-  for (std::size_t at = static_cast<std::size_t>(k); at < eigenvalues.size(); at += static_cast<std::size_t>(variables))
+  for (std::size_t at = static_cast<std::size_t>(k); at < eigenvalues.size();
+       at += static_cast<std::size_t>(variables))
     column.push_back(eigenvalues[at]);
   return column;
 }
@@ -77,8 +79,8 @@ std::pair<double, double> quantile_bounds(std::vector<double> values, double q) 
 TEST(ParallelAnalysisTest, WishartDrawsAgreeWithThePlainSimulation) {
   const int variables = 6;
   const int iterations = 6000;
-  const parallel_settings plain_settings{.observations = 12, .variables = variables, .iterations = iterations,
-                                         .seed = 1, .threads = 2};
+  const parallel_settings plain_settings{
+      .observations = 12, .variables = variables, .iterations = iterations, .seed = 1, .threads = 2};
   parallel_settings wishart_settings = plain_settings;
   wishart_settings.seed = 2;  // independent samples
   const simulated_eigenvalues plain = simulate_eigenvalues(plain_settings, simulation_method::plain);
@@ -103,7 +105,8 @@ TEST(ParallelAnalysisTest, WishartDrawsAgreeWithThePlainSimulation) {
 TEST(ParallelAnalysisTest, SmallSamplesAreSimulatedPlainly) {
   EXPECT_FALSE(wishart_applies(7, 6));
   EXPECT_TRUE(wishart_applies(8, 6));
-  const parallel_result result = parallel_analysis({.observations = 7, .variables = 6, .iterations = 50, .threads = 2});
+  const parallel_result result =
+      parallel_analysis({.observations = 7, .variables = 6, .iterations = 50, .threads = 2});
   EXPECT_EQ(simulation_method::plain, result.method);
   EXPECT_EQ(6, result.components.size());
   EXPECT_GT(result.components(0), result.components(5));

@@ -25,11 +25,12 @@ std::vector<double> draws(std::uint64_t seed, std::uint64_t iteration) {
 }
 
 TEST(RandomStreamTest, SameBitsAsAnIndependentImplementation) {
-  const std::pair<std::uint64_t, std::uint64_t> streams[] = {{1, 0}, {1, 1}, {1, 999}, {42, 7},
-                                                             {18446744073709551615ULL, 3}};
+  const std::pair<std::uint64_t, std::uint64_t> streams[] = {
+      {1, 0}, {1, 1}, {1, 999}, {42, 7}, {18446744073709551615ULL, 3}};
   for (const auto& [seed, iteration] : streams) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", iteration " + std::to_string(iteration));
-    std::istringstream expected(run_python("reference_stream.py", std::to_string(seed) + " " + std::to_string(iteration)));
+    std::istringstream expected(
+        run_python("reference_stream.py", std::to_string(seed) + " " + std::to_string(iteration)));
     const std::vector<double> actual = draws(seed, iteration);
     std::string hex;
     for (double value : actual) {

@@ -22,7 +22,8 @@ long pixels_of(const png_probe& image, unsigned colour) {
 TEST(ScreeChartTest, PngHasItsSizeAndBothAnalyses) {
   temp_dir dir;
   dir.write("DATA.dat", model_data(300, simple_structure(3, 3, 0.7), 51));
-  const run_result run = run_binary(TARVONA_COMPANION_BINARY, dir, {"data", "--iterations", "50", "--plot", "scree.png"});
+  const run_result run =
+      run_binary(TARVONA_COMPANION_BINARY, dir, {"data", "--iterations", "50", "--plot", "scree.png"});
   ASSERT_EQ(0, run.exit_code) << run.errors;
   const png_probe image(dir.file("scree.png"));
   ASSERT_TRUE(image.ok());
@@ -42,7 +43,9 @@ TEST(ScreeChartTest, PngHasItsSizeAndBothAnalyses) {
 TEST(ScreeChartTest, SingularDataShowComponentsOnly) {
   temp_dir dir;
   dir.write("DATA.dat", model_data(100, simple_structure(2, 3, 0.7), 52, {{0, 1}}));
-  ASSERT_EQ(0, run_binary(TARVONA_COMPANION_BINARY, dir, {"data", "--iterations", "20", "--plot", "scree.png"}).exit_code);
+  ASSERT_EQ(0,
+            run_binary(TARVONA_COMPANION_BINARY, dir, {"data", "--iterations", "20", "--plot", "scree.png"})
+                .exit_code);
   const png_probe image(dir.file("scree.png"));
   ASSERT_TRUE(image.ok());
   EXPECT_GT(pixels_of(image, hex_of(figure::category_colour(0))), 2000);
@@ -53,7 +56,9 @@ TEST(ScreeChartTest, SvgAndPdfByExtension) {
   temp_dir dir;
   dir.copy_fixture("check_odd.dat", "ODD.dat");
   for (const char* name : {"scree.svg", "scree.pdf", "SCREE.SVG"}) {
-    ASSERT_EQ(0, run_binary(TARVONA_COMPANION_BINARY, dir, {"odd", "--iterations", "20", "--plot", name}).exit_code);
+    ASSERT_EQ(
+        0,
+        run_binary(TARVONA_COMPANION_BINARY, dir, {"odd", "--iterations", "20", "--plot", name}).exit_code);
   }
   EXPECT_EQ(0u, dir.read("scree.svg").find("<?xml"));
   EXPECT_NE(std::string::npos, dir.read("scree.svg").find("<svg"));
