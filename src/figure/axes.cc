@@ -42,10 +42,11 @@ axis make_axis(std::string title, double low, double high, bool whole_numbers, i
   return made;
 }
 
-axis make_fixed_axis(std::string title, double low, double high, int wanted_ticks) {
+axis make_fixed_axis(std::string title, double low, double high, bool whole_numbers, int wanted_ticks) {
   axis made;
   made.title = std::move(title);
-  made.ticks = nice_ticks(low, high, wanted_ticks);
+  made.ticks =
+      whole_numbers ? whole_number_ticks(low, high, wanted_ticks) : nice_ticks(low, high, wanted_ticks);
   made.low = low;
   made.high = high;
   return made;

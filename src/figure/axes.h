@@ -42,7 +42,8 @@ struct axis {
 /// keeps the tick step a whole number.
 axis make_axis(std::string title, double low, double high, bool whole_numbers = false, int wanted_ticks = 6);
 /// An axis spanning exactly [low, high] with the nice ticks inside it.
-axis make_fixed_axis(std::string title, double low, double high, int wanted_ticks = 6);
+axis make_fixed_axis(std::string title, double low, double high, bool whole_numbers = false,
+                     int wanted_ticks = 6);
 
 class axes {
  public:

@@ -106,8 +106,26 @@ bool canvas::open(const std::string& path, image_format format, double width, do
     *error = "cannot draw " + path + ": " + cairo_status_to_string(cairo_surface_status(surface_.get()));
     return false;
   }
+  set_up_context();
+  fill_rectangle({0, 0, width, height}, colours::white);
+  return true;
+}
+
+void canvas::open_scratch() {
+  context_.reset();
+  surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
+  file_.reset();
+  path_.clear();
+  format_ = image_format::png;
+  width_ = height_ = 1.0;
+  set_up_context();
+}
+
+void canvas::set_up_context() {
   context_.reset(cairo_create(surface_.get()));
-  if (format == image_format::png) cairo_scale(context_.get(), png_pixels_per_point, png_pixels_per_point);
+  if (format_ == image_format::png && file_) {
+    cairo_scale(context_.get(), png_pixels_per_point, png_pixels_per_point);
+  }
   // Unhinted outlines and metrics: text measures the same in every format and
   // on every machine, whatever the local font configuration asks for.
   cairo_font_options_t* options = cairo_font_options_create();
@@ -117,12 +135,10 @@ bool canvas::open(const std::string& path, image_format format, double width, do
   cairo_set_font_options(context_.get(), options);
   cairo_font_options_destroy(options);
   cairo_set_line_join(context_.get(), CAIRO_LINE_JOIN_ROUND);
-  fill_rectangle({0, 0, width, height}, colours::white);
-  return true;
 }
 
 bool canvas::finish(std::string* error) {
-  if (!context_) {
+  if (!context_ || !file_) {
     *error = "no figure is open";
     return false;
   }

@@ -63,6 +63,9 @@ class canvas {
   /// Creates `path` for a figure of `width` by `height` points on a white
   /// ground; false with `error` set when the file cannot be created.
   bool open(const std::string& path, image_format format, double width, double height, std::string* error);
+  /// A canvas that writes no file, for measuring text before a figure's size
+  /// is known; the same font settings as every figure.
+  void open_scratch();
   /// Writes the figure out and closes the file; false with `error` set when
   /// drawing or writing failed.
   bool finish(std::string* error);
@@ -107,6 +110,7 @@ class canvas {
     void operator()(cairo_t* context) const { cairo_destroy(context); }
   };
   void select_font(const font& face);
+  void set_up_context();
 
   std::string path_;
   image_format format_ = image_format::svg;

@@ -72,19 +72,25 @@ rect legend::draw_in_best_corner(canvas& target, const rect& area, const std::ve
   const double inset = 6.0;
   const double left = area.x + inset;
   const double right = area.right() - inset - box.width;
+  const double centre_x = area.x + (area.width - box.width) / 2;
   const double top = area.y + inset;
   const double bottom = area.bottom() - inset - box.height;
-  const point corners[] = {{right, top}, {left, top}, {right, bottom}, {left, bottom}};
+  const double middle = area.y + (area.height - box.height) / 2;
+  // Corners first, then the middles of the sides, then the centre.
+  const point places[] = {{right, top},    {left, top},        {right, bottom},
+                          {left, bottom},  {right, middle},    {left, middle},
+                          {centre_x, top}, {centre_x, bottom}, {centre_x, middle}};
   rect best{};
   double best_cover = -1.0;
-  for (const point& corner : corners) {
-    const rect candidate{corner.x, corner.y, box.width, box.height};
+  for (const point& place : places) {
+    const rect candidate{place.x, place.y, box.width, box.height};
     double cover = 0.0;
     for (const rect& obstacle : obstacles) cover += overlap_area(candidate, obstacle);
     if (best_cover < 0 || cover < best_cover) {
       best = candidate;
       best_cover = cover;
     }
+    if (cover == 0.0) break;
   }
   draw(target, {best.x, best.y});
   return best;

@@ -1,6 +1,6 @@
 // The key to a chart's colours: one entry per coloured series or class, its
 // symbol (a line, a marker, both, or a filled swatch) beside its label, in a
-// framed box. The box goes where the caller says, or into the corner of the
+// framed box. The box goes where the caller says, or to the place in the
 // plot area where it hides the least.
 #pragma once
 
@@ -31,8 +31,9 @@ class legend {
   size measure(canvas& target) const;
   /// Draws the box with its top left corner at `top_left`.
   void draw(canvas& target, point top_left) const;
-  /// Draws the box in the corner of `area` that covers the least of
-  /// `obstacles` (the top right one when several are free); returns the box.
+  /// Draws the box inside `area` where it covers the least of `obstacles`:
+  /// the first free one of the corners (top right first), the middles of
+  /// the sides and the centre; returns the box.
   rect draw_in_best_corner(canvas& target, const rect& area, const std::vector<rect>& obstacles) const;
 
  private:
