@@ -22,6 +22,8 @@ command -v groff >/dev/null || need+=(groff-base)
 [ -f /usr/include/boost/math/distributions/chi_squared.hpp ] || need+=(libboost-math-dev)
 [ -f /usr/include/cairo/cairo.h ] || need+=(libcairo2-dev)
 [ -d /usr/share/fonts/truetype/dejavu ] || need+=(fonts-dejavu-core)
+# Figures release fontconfig's caches at exit (clean leak checks).
+[ -f /usr/include/fontconfig/fontconfig.h ] || need+=(libfontconfig-dev)
 /usr/bin/python3 -c "import numpy" 2>/dev/null || need+=(python3-numpy)
 install_missing ${need[@]+"${need[@]}"}
 

@@ -2,6 +2,7 @@
 
 #include <cairo-pdf.h>
 #include <cairo-svg.h>
+#include <fontconfig/fontconfig.h>
 
 #include <cerrno>
 #include <cmath>
@@ -10,6 +11,16 @@
 
 namespace tarvona::figure {
 namespace {
+
+// Cairo and fontconfig keep the fonts they have used in caches for the life
+// of the process. They are released at exit, after every canvas is gone, so
+// that a leak checker reports only real leaks.
+struct font_caches_released_at_exit {
+  ~font_caches_released_at_exit() {
+    cairo_debug_reset_static_data();
+    FcFini();
+  }
+} font_caches;
 
 char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -196,6 +207,14 @@ void canvas::circle(point centre, double radius, const stroke& style) {
   cairo_arc(c, centre.x, centre.y, radius, 0.0, 2 * std::numbers::pi);
   apply(c, style);
   cairo_stroke(c);
+}
+
+void canvas::dot(point centre, double radius, rgb colour, double alpha) {
+  cairo_t* c = context_.get();
+  cairo_new_path(c);
+  cairo_arc(c, centre.x, centre.y, radius, 0.0, 2 * std::numbers::pi);
+  cairo_set_source_rgba(c, colour.red, colour.green, colour.blue, alpha);
+  cairo_fill(c);
 }
 
 void canvas::marker(point centre, marker_shape shape, double size, rgb colour) {

@@ -81,6 +81,8 @@ class canvas {
   void fill_rectangle(const rect& area, rgb colour);
   void stroke_rectangle(const rect& area, const stroke& style);
   void circle(point centre, double radius, const stroke& style);
+  /// A filled disc without outline, `alpha` opaque (1 fully).
+  void dot(point centre, double radius, rgb colour, double alpha = 1.0);
   /// A filled marker of `size` points across, outlined in a darker shade.
   void marker(point centre, marker_shape shape, double size, rgb colour);
 
