@@ -72,18 +72,7 @@ void draw_scree_chart(const check_results& results, const check_options& options
           std::to_string(results.data.observations) + " x " + std::to_string(count) + ", seed " +
           std::to_string(options.seed));
   // Half a factor of room at either end, so that no marker sits on the frame.
-  axis factors = make_axis("Factor number", 1, count, true);
-  factors.low = 0.5;
-  factors.high = count + 0.5;
-  tick_set& ticks = factors.ticks;
-  while (!ticks.values.empty() && ticks.values.front() < factors.low) {
-    ticks.values.erase(ticks.values.begin());
-    ticks.labels.erase(ticks.labels.begin());
-  }
-  while (!ticks.values.empty() && ticks.values.back() > factors.high) {
-    ticks.values.pop_back();
-    ticks.labels.pop_back();
-  }
+  const axis factors = make_fixed_axis("Factor number", 0.5, count + 0.5, true);
   const double headroom = 0.04 * (high - low);
   axes chart(figure, room, factors, make_axis("Eigenvalue", low - headroom, high + headroom));
   chart.draw_grid();
