@@ -148,7 +148,7 @@ bool starts_with_any(const std::string& text, const std::vector<std::string>& pr
 TEST(DocsManPageTest, RendersWithoutWarnings) {
   ASSERT_EQ(0, run_shell("command -v groff >/dev/null 2>&1").status)
       << "groff is needed to check the man page (Debian package groff-base)";
-  const char* const pages[] = {"docs/tarvona.1", "docs/tarvona-plot.1"};
+  const char* const pages[] = {"docs/tarvona.1", "docs/tarvona-plot.1", "docs/tarvona-check.1"};
   for (const char* page : pages) {
     command_result lint = run_shell("groff -man -Tutf8 -ww -z '" + source_path(page) + "' 2>&1");
     EXPECT_EQ(0, lint.status) << page;

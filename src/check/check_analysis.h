@@ -1,0 +1,67 @@
+// Everything tarvona-check computes from a data set, from the scan of the
+// file to the suggestions of the factor-count rules; check_report prints it.
+#pragma once
+
+#include <Eigen/Dense>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "check/adequacy.h"
+#include "check/data_scan.h"
+#include "check/minimum_average_partial.h"
+#include "check/parallel_analysis.h"
+
+namespace tarvona {
+
+/// The choices of a check, from the command line.
+struct check_options {
+  std::string data_set;   ///< as given; the file is data_file_name(data_set)
+  int iterations = 1000;  ///< of the parallel analysis
+  double quantile = 0.95;
+  std::uint64_t seed = 1;
+  int threads = 1;
+  std::string plot_file;  ///< empty: no plot
+};
+
+/// Correlations at or above this (in absolute value) make a near-duplicate pair.
+inline constexpr double near_duplicate_correlation = 0.95;
+/// A variable whose largest absolute correlation is below this stands alone.
+inline constexpr double isolated_correlation = 0.2;
+
+struct check_results {
+  data_scan data;
+  std::vector<int> constant;  ///< indices (in the file) of constant variables
+  std::vector<int> analysed;  ///< indices (in the file) of the others
+  /// Everything below is about the analysed variables, numbered in their
+  /// order; it is computed only when there are at least two.
+  bool analysable() const { return analysed.size() >= 2; }
+  std::vector<std::string> names;
+  Eigen::MatrixXd r;
+  std::vector<std::pair<int, int>> near_duplicates;
+  std::vector<int> isolated;
+  adequacy_result adequacy;
+  Eigen::VectorXd eigenvalues;          ///< of R, largest first
+  Eigen::VectorXd reduced_eigenvalues;  ///< of R with SMCs on its diagonal; empty when singular
+  int default_count = 0;                ///< tarvona's eigenvalue-above-1 rule
+  parallel_result parallel;
+  int parallel_components = 0;
+  int parallel_factors = -1;  ///< -1: not computed
+  map_result map;
+};
+
+/// The data set's name as the main program forms it: cut at its first dot
+/// and upper-cased ("survey.dat" gives "SURVEY").
+std::string data_set_base(const std::string& data_set);
+/// The name of the data file: data_set_base + ".dat".
+std::string data_file_name(const std::string& data_set);
+
+/// Reads the data set and computes everything; throws check_error when the
+/// data cannot be read.
+check_results run_check(const check_options& options);
+
+/// The analysis of an already scanned data set.
+check_results analyse_scan(data_scan scan, const check_options& options);
+
+}  // namespace tarvona

@@ -1,0 +1,48 @@
+// tarvona-check: is a data set fit for factoring, and how many factors?
+#include <cstdio>
+#include <exception>
+#include <iostream>
+#include <string>
+
+#include "check/check_analysis.h"
+#include "check/check_command_line.h"
+#include "check/check_error.h"
+#include "check/check_report.h"
+#include "check/scree_chart.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
+
+namespace {
+
+int fail(const std::string& message) {
+  std::string line = message;
+  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
+  std::cerr << "tarvona-check: " << line << "\n";
+  return 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace tarvona;
+  check_options options;
+  if (int code = parse_check_command_line(argc, argv, options, std::cout, std::cerr); code >= 0) return code;
+  // Whatever the program's libraries would print goes nowhere near the report.
+  std::string console_text;
+  con().capture(&console_text);
+  try {
+    const check_results results = run_check(options);
+    // The plot first: a report on standard output means that all went well.
+    if (!options.plot_file.empty()) draw_scree_chart(results, options, options.plot_file);
+    const std::string report = format_check_report(results, options);
+    if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() || std::fflush(stdout) != 0)
+      return fail("cannot write the report");
+    return 0;
+  } catch (const check_error& error) {
+    return fail(error.what());
+  } catch (const run_ended&) {
+    return fail(console_text.empty() ? "the data set cannot be read" : console_text);
+  } catch (const std::exception& error) {
+    return fail(error.what());
+  }
+}
