@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string>
 
 #include "run/fatal_error.h"
@@ -61,10 +62,14 @@ std::string man_page_text() {
   return text;
 }
 
+// The sources of the program itself (the companions have man pages of their own).
 std::string all_sources() {
   std::string text;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(source_path("src"))) {
-    if (entry.path().extension() == ".cc") text += read_file(entry.path().string()) + "\n";
+  std::stringstream folders(TARVONA_PROGRAM_FOLDERS);
+  for (std::string folder; std::getline(folders, folder, ',');) {
+    for (const auto& entry : std::filesystem::directory_iterator(source_path("src/" + folder))) {
+      if (entry.path().extension() == ".cc") text += read_file(entry.path().string()) + "\n";
+    }
   }
   return text;
 }
