@@ -225,8 +225,8 @@ std::string importer::mixed_marks_message(number_shape shape, std::string_view t
   bool comma = shape == number_shape::with_comma;
   std::string message = quoted_name(text) + (comma ? " has a decimal comma" : " has a decimal point");
   if (!mode_evidence_.empty()) {
-    return message + ", but the numbers before it have a decimal " + (comma ? "point" : "comma") + " (" +
-           mode_evidence_ + ")";
+    return message + ", but an earlier number has a decimal " + (comma ? "point" : "comma") + " (" + mode_evidence_ +
+           ")";
   }
   if (comma) return message + "; give --decimal-comma if the file's numbers have them";
   return message + ", but --decimal-comma says the numbers have decimal commas";
@@ -347,7 +347,7 @@ bool importer::pass(std::FILE* input, data_set_output* output) {
   while (records.next(record)) {
     ++row;
     if (record.size() != header_.size()) {
-      return fail("line " + std::to_string(record.line(0)) + ": " + std::to_string(record.size()) +
+      return fail_reading("line " + std::to_string(record.line(0)) + ": " + std::to_string(record.size()) +
                   (record.size() == 1 ? " cell" : " cells") + ", but the header row has " +
                   std::to_string(header_.size()));
     }

@@ -62,17 +62,16 @@ void list_missing(std::string& out, const import_report& report, const import_op
     out += "Missing values: none.\n";
     return;
   }
-  std::string markers = " (" + missing_markers_text(options) + ")";
+  std::string markers = " (" + missing_markers_text(options) + "): ";
   if (options.missing == missing_policy::mean) {
-    out += "Missing values" + markers + " replaced by the variable's mean of the present values:\n";
+    out += "Missing values" + markers + "replaced by the variable's mean (--missing mean).\n";
   } else {
-    out += "Missing values" + markers + ": " + plural(report.rows_dropped, "row") +
-           " dropped, with missing values in:\n";
+    out += "Missing values" + markers + plural(report.rows_dropped, "row") + " dropped (--missing listwise).\n";
   }
   for (const variable_report& variable : report.variables) {
     if (variable.missing == 0) continue;
-    out += "  " + padded(variable.label, width) + "  " + std::to_string(variable.missing);
-    if (options.missing == missing_policy::mean) out += " (mean " + variable.mean_text + ")";
+    out += "  " + padded(variable.label, width) + "  " + std::to_string(variable.missing) + " missing";
+    if (options.missing == missing_policy::mean) out += ", mean " + variable.mean_text;
     out += "\n";
   }
 }
