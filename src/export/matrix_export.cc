@@ -47,6 +47,12 @@ std::string row_label_as_shown(const std::string& label) {
 
 bool export_matrix_file(const std::string& file_name, char delimiter, std::FILE* out, export_counts& counts,
                         std::string* error) {
+  // The scree plot is a grid of characters that the matrix reader would
+  // take for a matrix of no columns.
+  if (file_name.ends_with(".plt")) {
+    *error = file_name + " is the scree plot, a grid of characters, not a matrix file";
+    return false;
+  }
   if (!open_file(file_name, "rb")) {
     *error = "cannot open " + file_name + ": " + std::strerror(errno);
     return false;
