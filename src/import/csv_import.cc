@@ -233,7 +233,8 @@ std::string importer::mixed_marks_message(number_shape shape, std::string_view t
 }
 
 bool importer::take_number(const csv_record& record, int column, std::string_view text, double* value) {
-  number_shape shape = shape_of_number(text);
+  bool check_range = false;
+  number_shape shape = shape_of_number(text, &check_range);
   if (shape == number_shape::not_a_number) return fail_at(record, column, not_a_number_message(column, text));
   if (shape != number_shape::whole) {
     decimal_mode wanted = shape == number_shape::with_point ? decimal_mode::point : decimal_mode::comma;
@@ -253,7 +254,7 @@ bool importer::take_number(const csv_record& record, int column, std::string_vie
   }
   std::size_t start = values_.size();
   append_as_typed(values_, text, shape);
-  if (value || may_overflow(text)) {
+  if (value || check_range) {
     double number = to_number(std::string_view(values_).substr(start));
     if (!std::isfinite(number)) return fail_at(record, column, quoted_name(text) + " is beyond the range of a double");
     if (value) *value = number;

@@ -14,7 +14,7 @@ std::string_view trim_blanks(std::string_view text) {
   return text;
 }
 
-number_shape shape_of_number(std::string_view text) {
+number_shape shape_of_number(std::string_view text, bool* beyond_digits) {
   const char* p = text.data();
   const char* end = p + text.size();
   if (p != end && (*p == '+' || *p == '-')) ++p;
@@ -29,6 +29,9 @@ number_shape shape_of_number(std::string_view text) {
     digits += static_cast<std::size_t>(p - fraction_start);
   }
   if (digits == 0) return number_shape::not_a_number;
+  // Without an exponent, a number needs more than 308 digits before its
+  // point to pass the largest double.
+  if (beyond_digits) *beyond_digits = digits > 300 || (p != end && (*p == 'e' || *p == 'E'));
   if (p != end && (*p == 'e' || *p == 'E')) {
     ++p;
     if (p != end && (*p == '+' || *p == '-')) ++p;
@@ -37,12 +40,6 @@ number_shape shape_of_number(std::string_view text) {
     if (p == exponent_start) return number_shape::not_a_number;
   }
   return p == end ? shape : number_shape::not_a_number;
-}
-
-bool may_overflow(std::string_view text) {
-  // Without an exponent, a number needs more than 308 digits before its
-  // point to pass the largest double.
-  return text.size() > 300 || text.find_first_of("eE") != std::string_view::npos;
 }
 
 void append_as_typed(std::string& out, std::string_view text, number_shape shape) {

@@ -23,12 +23,11 @@ enum class number_shape {
 /// `text` without the blanks (spaces and tabs) around it.
 std::string_view trim_blanks(std::string_view text);
 
-/// The shape of `text` (already trimmed).
-number_shape shape_of_number(std::string_view text);
-
-/// True when the shape may hide a value beyond the range of a double (an
-/// exponent, or very many digits), so that the value must be checked.
-bool may_overflow(std::string_view text);
+/// The shape of `text` (already trimmed). When `beyond_digits` is given, it
+/// tells whether the number has an exponent or more than 300 digits: only
+/// such a number can lie beyond the range of a double, so that only its
+/// value must be checked.
+number_shape shape_of_number(std::string_view text, bool* beyond_digits = nullptr);
 
 /// Appends the number as typed, a decimal comma turned into a point.
 void append_as_typed(std::string& out, std::string_view text, number_shape shape);
