@@ -87,7 +87,6 @@ class importer {
   char delimiter_ = 0;
   std::vector<std::string> header_;
   bool planned_ = false;
-  bool id_detected_from_value_ = false;
   std::vector<int> chosen_;  // the variables' columns, in data set order
   decimal_mode mode_ = decimal_mode::point;
   std::string mode_evidence_;  // the cell that decided an undecided mode
@@ -154,7 +153,6 @@ bool importer::plan(const csv_record& first_row) {
     if (!is_missing(first) && shape_of_number(first) == number_shape::not_a_number) {
       report_.id_column = 0;
       report_.id_reason = "its first value, " + quoted_name(first) + ", is not a number";
-      id_detected_from_value_ = true;
     }
   }
   if (report_.id_column >= 0) report_.id_name = header_[static_cast<std::size_t>(report_.id_column)];
@@ -283,6 +281,8 @@ bool importer::take_row(const csv_record& record, long long row, data_set_output
         case missing_policy::mean:
           if (counting) {
             ++report_.variables[v].missing;
+          } else if (report_.variables[v].mean_text.empty()) {
+            return fail("the input changed between its two reads");
           } else {
             values_ += report_.variables[v].mean_text;
             values_ += ' ';

@@ -412,6 +412,40 @@ const std::vector<import_case>& cases() {
      1,
      "tarvona-import: input.csv, line 3, column 2 (\"x\"): \"2e308\" is beyond the range of a double\n",
      ""},
+    {"many_ids_changed",
+     "id,x,y\n"
+     "respondent_0001,1,1\n"
+     "respondent_0002,2,2\n"
+     "respondent_0003,3,0\n"
+     "respondent_0004,4,1\n"
+     "respondent_0005,5,2\n"
+     "respondent_0006,6,0\n"
+     "respondent_0007,7,1\n"
+     "respondent_0008,8,2\n",
+     {},
+     0,
+     "Read input.csv: 8 rows of 3 columns (delimiter comma, detected; decimal point).\n"
+     "Observation labels: column 1, \"id\" (its first value, \"respondent_0001\", is not a number).\n"
+     "Changed observation labels: 8\n"
+     "  \"respondent_0001\" -> respondent\n"
+     "  \"respondent_0002\" -> responde_2\n"
+     "  \"respondent_0003\" -> responde_3\n"
+     "  \"respondent_0004\" -> responde_4\n"
+     "  \"respondent_0005\" -> responde_5\n"
+     "  ... and 3 more\n"
+     "Missing values: none.\n"
+     "Wrote T.dat: 8 observations of 2 variables.\n"
+     "Next: tarvona T\n",
+     "8 2 \r\n"
+     "x y \r\n"
+     "respondent 1 1 \r\n"
+     "responde_2 2 2 \r\n"
+     "responde_3 3 0 \r\n"
+     "responde_4 4 1 \r\n"
+     "responde_5 5 2 \r\n"
+     "responde_6 6 0 \r\n"
+     "responde_7 7 1 \r\n"
+     "responde_8 8 2 \r\n"},
   };
   return table;
 }
