@@ -34,6 +34,15 @@ bool names_non_finite(std::string_view text) {
   return lower == "inf" || lower == "infinity" || lower == "nan";
 }
 
+std::string delimiter_name(char delimiter) {
+  switch (delimiter) {
+    case ',': return "a comma";
+    case ';': return "a semicolon";
+    case '\t': return "a tab";
+    default: return quoted_name(std::string_view(&delimiter, 1));
+  }
+}
+
 std::string shortest_text(double value) {
   char text[64];
   auto [end, status] = std::to_chars(text, text + sizeof text, value);
@@ -348,9 +357,15 @@ bool importer::pass(std::FILE* input, data_set_output* output) {
   while (records.next(record)) {
     ++row;
     if (record.size() != header_.size()) {
+      // A detected delimiter may be the wrong one (a semicolon file with
+      // commas in its header names): the first ragged row says which it was.
+      std::string detected;
+      if (options_.delimiter == 0 && row == 1) {
+        detected = " (the delimiter was taken to be " + delimiter_name(delimiter_) + "; give --delimiter if not)";
+      }
       return fail_reading("line " + std::to_string(record.line(0)) + ": " + std::to_string(record.size()) +
-                  (record.size() == 1 ? " cell" : " cells") + ", but the header row has " +
-                  std::to_string(header_.size()));
+                          (record.size() == 1 ? " cell" : " cells") + ", but the header row has " +
+                          std::to_string(header_.size()) + detected);
     }
     if (!planned_ && !plan(record)) return false;
     if (!take_row(record, row, output)) return false;

@@ -412,6 +412,13 @@ const std::vector<import_case>& cases() {
      1,
      "tarvona-import: input.csv, line 3, column 2 (\"x\"): \"2e308\" is beyond the range of a double\n",
      ""},
+    {"wrong_delimiter_detected",
+     "Größe, cm, Gewicht;kg\n"
+     "1,5;2\n",
+     {},
+     1,
+     "tarvona-import: input.csv, line 2: 2 cells, but the header row has 3 (the delimiter was taken to be a comma; give --delimiter if not)\n",
+     ""},
     {"many_ids_changed",
      "id,x,y\n"
      "respondent_0001,1,1\n"
