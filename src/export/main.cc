@@ -86,27 +86,33 @@ int export_all(const std::string& argument, const std::string& directory, char d
 }
 
 int run(int argc, char** argv) {
-  CLI::App app("Writes a matrix file of a tarvona run (scores, loadings, correlations, means, the "
-               "membership file, the data set itself) as CSV: a header row of the column labels after an "
-               "empty first cell, then one row per row label, the values copied as the file stores them. "
-               "With --all, writes one CSV for each matrix file of the data set FILE names.",
-               program);
+  CLI::App app(
+      "Writes a matrix file of a tarvona run (scores, loadings, correlations,\n"
+      "means, the membership file, the data set itself) as CSV: a header row of\n"
+      "the column labels after an empty first cell, then one row per row label,\n"
+      "the values copied as the file stores them. With --all, writes one CSV for\n"
+      "each matrix file of the data set FILE names.",
+      program);
   std::string file;
   std::string output;
   std::string delimiter_text = ",";
   bool all = false;
-  app.add_option("FILE", file, "the matrix file (SURVEY.rsc); with --all, the data set (survey)")->required();
+  app.add_option("FILE", file, "the matrix file (SURVEY.rsc); with --all, the\ndata set (survey)")->required();
   app.add_option("-o,--output", output,
-                 "write to this file (default: standard output); with --all, into this directory "
-                 "(default: the current one) as FILE.csv");
-  app.add_option("-d,--delimiter", delimiter_text, "the delimiter: , ; tab or another single character")
+                 "write to this file (default: standard output);\n"
+                 "with --all, into this directory (default: the\n"
+                 "current one) as FILE.csv")
+      ->type_name("PATH");
+  app.add_option("-d,--delimiter", delimiter_text, ", ; tab or another character")
+      ->type_name("C")
       ->capture_default_str();
   app.add_flag("--all", all,
-               "export every matrix file of the data set present: DATASET.dat, its result files and "
-               "membership.dat");
+               "export every matrix file of the data set present:\n"
+               "DATASET.dat, its result files, membership.dat");
   app.set_version_flag("--version", std::string(program) + " (Tarvona) 1.0");
-  app.footer("Exit status: 0 on success, 1 when a file cannot be read or written, 2 on a usage error. "
-             "See tarvona-export(1).");
+  app.footer(
+      "Exit status: 0 on success; 1 when a file cannot be read or written; 2 on\n"
+      "a usage error. See tarvona-export(1).");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {

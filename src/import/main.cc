@@ -48,11 +48,14 @@ bool read_delimiter(const std::string& text, char& delimiter) {
 }
 
 int run(int argc, char** argv) {
-  CLI::App app("Reads a CSV or TSV file with a header row and writes it as the data set DATASET "
-               "(DATASET.dat in the current directory, the name upper-cased as tarvona names it), "
-               "ready for 'tarvona DATASET'. Prints a summary on standard error: what was read and "
-               "assumed, changed labels, missing values, the file written.",
-               program);
+  CLI::App app(
+      "Reads a CSV or TSV file with a header row and writes it as the data set\n"
+      "DATASET: DATASET.dat in the current directory, upper-cased as tarvona\n"
+      "names it, ready for 'tarvona DATASET'. A cell that is neither a number\n"
+      "nor a missing value stops the import with its line and column. A summary\n"
+      "on standard error tells what was read and assumed, the labels changed,\n"
+      "the missing values and the file written.",
+      program);
   std::string input_name;
   std::string data_set;
   std::string delimiter_text;
@@ -60,34 +63,45 @@ int run(int argc, char** argv) {
   std::vector<std::string> extra_markers;
   import_options options;
   app.add_option("INPUT", input_name, "the CSV or TSV file; - for standard input")->required();
-  app.add_option("DATASET", data_set, "the data set to write: DATASET.dat, upper-cased")->required();
+  app.add_option("DATASET", data_set, "the data set to write")->required();
   app.add_option("-d,--delimiter", delimiter_text,
-                 "the cell delimiter: , ; tab or another single character "
-                 "(default: the most frequent of comma, semicolon and tab in the header line)");
+                 ", ; tab or another character (default: the most\n"
+                 "frequent of comma, semicolon and tab in the header)")
+      ->type_name("C");
   app.add_flag("--decimal-comma", options.decimal_comma,
-               "numbers have a decimal comma (detected in semicolon files whose numbers all have one)");
+               "numbers have decimal commas (detected in\nsemicolon files)");
   app.add_option("--id", options.id_column,
-                 "the column of observation labels (default: a first column with an empty header or a "
-                 "first value that is not a number; else O1, O2, ...)");
+                 "the column of the observation labels (default:\n"
+                 "the first column if its header is empty or its\n"
+                 "first value is not a number; else O1, O2, ...)")
+      ->type_name("NAME");
   auto* columns = app.add_option("--columns", options.columns, "import only these columns, in this order")
+                      ->type_name("A,B,...")
                       ->delimiter(',')
                       ->allow_extra_args(false);
   app.add_option("--exclude", options.exclude, "leave these columns out")
+      ->type_name("A,B,...")
       ->delimiter(',')
       ->allow_extra_args(false)
       ->excludes(columns);
   app.add_option("--na", extra_markers,
-                 "one more missing-value marker (repeatable; always: empty cells, NA, N/A, NaN, . and -)")
+                 "one more missing-value marker (repeatable); empty\n"
+                 "cells, NA, N/A, NaN, . and - always are")
+      ->type_name("TEXT")
       ->allow_extra_args(false);
   app.add_option("--missing", missing_text,
-                 "observations with missing values: listwise (dropped), mean (the variable's mean of the "
-                 "present values; reads INPUT twice), refuse (stop at the first)")
+                 "an observation with a missing value is dropped\n"
+                 "(listwise), gets the variable's mean of the\n"
+                 "present values (mean; reads INPUT twice), or\n"
+                 "stops the import (refuse)")
+      ->type_name("POLICY")
       ->check(CLI::IsMember({"listwise", "mean", "refuse"}))
       ->capture_default_str();
   app.add_flag("-f,--force", options.replace, "replace an existing DATASET.dat");
   app.set_version_flag("--version", std::string(program) + " (Tarvona) 1.0");
-  app.footer("Exit status: 0 when the data set was written, 1 on an error in the input (the message names "
-             "its line and column, and nothing is written), 2 on a usage error. See tarvona-import(1).");
+  app.footer(
+      "Exit status: 0 when the data set was written; 1 on an error in the input\n"
+      "or a file (nothing is written); 2 on a usage error. See tarvona-import(1).");
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& error) {
