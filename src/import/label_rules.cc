@@ -134,6 +134,31 @@ std::string shell_word(std::string_view text) {
     if (!plain || c == '\0') safe = false;
   }
   if (safe) return std::string(text);
+  bool control = false;
+  for (char c : text) control = control || static_cast<unsigned char>(c) < 32 || c == 127;
+  if (control) {
+    // ANSI-C quoting (bash, zsh, ksh), so that the word stays on one line.
+    std::string word = "$'";
+    for (char c : text) {
+      auto byte = static_cast<unsigned char>(c);
+      if (c == '\'' || c == '\\') {
+        word += '\\';
+        word += c;
+      } else if (c == '\n') {
+        word += "\\n";
+      } else if (c == '\t') {
+        word += "\\t";
+      } else if (byte < 32 || byte == 127) {
+        static const char hex[] = "0123456789ABCDEF";
+        word += "\\x";
+        word += hex[byte >> 4];
+        word += hex[byte & 15];
+      } else {
+        word += c;
+      }
+    }
+    return word + "'";
+  }
   std::string word = "'";
   for (char c : text) {
     if (c == '\'') {

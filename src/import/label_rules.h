@@ -57,8 +57,9 @@ class unique_labels {
 /// quotes, backslashes and control bytes escaped (\" \\ \n \t \xNN).
 std::string quoted_name(std::string_view name);
 
-/// An argument as a POSIX shell reads it back: left alone when it holds only
-/// safe characters, else in single quotes.
+/// An argument as a shell reads it back, on one line: left alone when it
+/// holds only safe characters, else in single quotes, or in $'...' with
+/// escapes when it holds control bytes.
 std::string shell_word(std::string_view text);
 
 }  // namespace tarvona

@@ -70,6 +70,7 @@ TEST(LabelRulesTest, QuotedNamesAndShellWords) {
   EXPECT_EQ("'How I sleep'", shell_word("How I sleep"));
   EXPECT_EQ("'it'\\''s'", shell_word("it's"));
   EXPECT_EQ("''", shell_word(""));
+  EXPECT_EQ("$'a\\nb\\x08\\'c'", shell_word("a\nb\x08'c"));
 }
 
 }  // namespace
