@@ -46,6 +46,8 @@ IMPORT_SEEDS = [
     (b"", b"id,x\nA,5'11\"\n"),
     (b"", b"a,b\n1,2\n3\n"),
     (b"", b"x\r1e400\r2\r"),
+    # A header cell with line breaks named in a message's hint.
+    (b";c", b'a;"\n1,5;2\n3;8,25e1\nc\na;"\n1,5;2\x083+8,25e1\n'),
 ]
 
 
