@@ -1,6 +1,7 @@
-// The man page renders cleanly and documents every message, option, report
-// letter and result file that the program's sources contain, so that a new
-// message or file cannot go undocumented.
+// The man pages render cleanly with their usual sections, and the program's
+// page documents every message, option, report letter and result file that
+// the program's sources contain, so that a new message or file cannot go
+// undocumented.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -10,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "run/fatal_error.h"
 #include "e2e/docs_examples.h"
@@ -149,23 +151,56 @@ bool starts_with_any(const std::string& text, const std::vector<std::string>& pr
   return false;
 }
 
-// The program's page and each companion's.
+// Every man page of the source tree with the sections it must have: the
+// program's page has all of the usual ones, a companion's those that a tool
+// of its kind needs.
+struct man_page {
+  const char* path;
+  std::vector<std::string> sections;
+};
+
+const std::vector<man_page>& man_pages() {
+  static const std::vector<std::string> companion_sections = {
+      "NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "DIAGNOSTICS", "EXAMPLES", "SEE ALSO"};
+  static const std::vector<man_page> pages = {
+      {"docs/tarvona.1",
+       {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS", "DIAGNOSTICS", "EXAMPLES",
+        "SEE ALSO"}},
+      {"docs/tarvona-import.1", companion_sections},
+      {"docs/tarvona-export.1", companion_sections},
+      {"docs/tarvona-check.1", companion_sections},
+      {"docs/tarvona-plot.1", companion_sections},
+  };
+  return pages;
+}
+
+TEST(DocsManPageTest, EveryPageIsChecked) {
+  std::set<std::string> listed;
+  for (const man_page& page : man_pages()) listed.insert(page.path);
+  for (const auto& entry : std::filesystem::directory_iterator(source_path("docs"))) {
+    if (entry.path().extension() != ".1") continue;
+    std::string relative = "docs/" + entry.path().filename().string();
+    EXPECT_TRUE(listed.count(relative)) << relative << " is not in the table of man pages";
+  }
+}
+
 TEST(DocsManPageTest, RendersWithoutWarnings) {
   ASSERT_EQ(0, run_shell("command -v groff >/dev/null 2>&1").status)
       << "groff is needed to check the man page (Debian package groff-base)";
-  const char* const pages[] = {"docs/tarvona.1", "docs/tarvona-plot.1", "docs/tarvona-check.1"};
-  for (const char* page : pages) {
-    command_result lint = run_shell("groff -man -Tutf8 -ww -z '" + source_path(page) + "' 2>&1");
-    EXPECT_EQ(0, lint.status) << page;
-    EXPECT_EQ("", lint.output) << page;
+  for (const man_page& page : man_pages()) {
+    SCOPED_TRACE(page.path);
+    command_result lint = run_shell("groff -man -Tutf8 -ww -z '" + source_path(page.path) + "' 2>&1");
+    EXPECT_EQ(0, lint.status);
+    EXPECT_EQ("", lint.output);
   }
 }
 
 TEST(DocsManPageTest, HasTheUsualSections) {
-  const std::string page = man_page_text();
-  for (const char* section : {"NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "FILES", "EXIT STATUS",
-                              "DIAGNOSTICS", "EXAMPLES", "SEE ALSO"}) {
-    EXPECT_NE(std::string::npos, page.find("\n.SH " + std::string(section) + "\n")) << section;
+  for (const man_page& page : man_pages()) {
+    const std::string text = read_file(source_path(page.path));
+    for (const std::string& section : page.sections) {
+      EXPECT_NE(std::string::npos, text.find("\n.SH " + section + "\n")) << page.path << ": " << section;
+    }
   }
 }
 

@@ -24,6 +24,33 @@ RUN_ARGUMENTS = ["", "-S", "-TF -S", "-TI -S", "-A", "-Q -PDS", "-TF -H -EC -I5 
                  "-N2 -S -PO-", "-M0.5 -TF -E1 -PB-", "-A0.4 -Ogroups.txt -D", ">out.txt -S"]
 
 
+# The importer's seeds: a line of option letters (see fuzz_import.cc), then
+# the CSV text.
+IMPORT_SEEDS = [
+    (b"", b"id,x,y\r\nA,1,2\r\nB,3,4\r\n"),
+    (b"", b'id,"Sleep, hours","Mood ""today"""\n"Ann\nBee",7,3\n"R,2","8","4"\n'),
+    (b"", b"\xef\xbb\xbf;Gr\xc3\xb6\xc3\x9fe;Gewicht\r\nAnna;1,62;58,5\r\nBen;1,80;75\r\n"),
+    (b"t", b"name\tx\ty\nA\t+.5\t1.\nB\t-0\t4E-02\n"),
+    (b"", b",x,y\n101,1,2\n102,3,4\n"),
+    (b"", b"id,x,y,z\nA,1,NA,3\nB,,.,6\nC,7,8,9\nD,-,11,N/A\nE,13,14,15\n"),
+    (b"M", b"id,x,y\nA,1,NA\nB,,2\nC,2,2.5\nD,4,\n"),
+    (b"R", b"id,x,y\nA,1,2\nB,3,NaN\n"),
+    (b"n", b"a,b,x\n1,2,x\n3,4,5\n"),
+    (b"k", b"a,b,c\n1,2,3\n4,5,6\n"),
+    (b"x", b"a,b,c\n1,text,3\n4,more,6\n"),
+    (b"i", b"who,a,b\n1,2,3\n1,5,6\n"),
+    (b";c", b"a;b\n1,5;2\n3;4,25e1\n"),
+    (b"", b"id,How I sleep,verylongname1,verylongname2,\xc3\x9cberm\xc3\xa4\xc3\x9fig,,x\n"
+          b"\"Anna Maria\",1,2,3,4,5,6\n,1,2,3,4,5,6\nR4,1,2,3,4,5,6\nR4,1,2,3,4,5,6\n"),
+    (b"", b"id,x\nA,1\n\"B,2\n"),
+    (b"", b"id,x\nA,5'11\"\n"),
+    (b"", b"a,b\n1,2\n3\n"),
+    (b"", b"x\r1e400\r2\r"),
+    # A header cell with line breaks named in a message's hint.
+    (b";c", b'a;"\n1,5;2\n3;8,25e1\nc\na;"\n1,5;2\x083+8,25e1\n'),
+]
+
+
 def fixture(name):
     with open(os.path.join(DATA, name), "rb") as f:
         return f.read()
@@ -48,6 +75,10 @@ def main():
         write(matrix_files, name, fixture(name))
     write(matrix_files, "ctrl_z.dat", b"1 2 \r\nx y \r\na 1 2 \r\n\x1ajunk")
     write(matrix_files, "lone_cr.dat", b"1 2\r3 \nx y \na 1 2 \n")
+
+    imports = reset("fuzz_import")
+    for i, (flags, csv) in enumerate(IMPORT_SEEDS):
+        write(imports, "import%02d" % i, flags + b"\n" + csv)
 
     runs = reset("fuzz_run")
     for i, arguments in enumerate(RUN_ARGUMENTS):
