@@ -1,10 +1,12 @@
 #include "association/correlation.h"
 
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "association/exact_sum.h"
 #include "association/image_covariance.h"
 #include "association/streaming_moments.h"
 #include "driver/console.h"
@@ -58,6 +60,10 @@ void compute_correlations() {
   correlations.copyclfcl(deviations, -1);
   means.copyclfcl(deviations, -1);
 
+  // The running means serve the co-moment update only; the means written
+  // are the exact sums of the values as read divided by n, rounded once.
+  std::vector<exact_sum> sums(static_cast<std::size_t>(variables));
+
   double* values = deviations.row(0);
   double* running_means = means.row(0);
   double* comoments = correlations.row(0);
@@ -74,6 +80,7 @@ void compute_correlations() {
     const std::string_view label = next_token(reader, bad_data_message, file_name);
     if (caching) cache.add_label(label);
     for (int j = 0; j < variables; ++j) into[j] = to_number(next_token(reader, bad_data_message, file_name));
+    for (int j = 0; j < variables; ++j) sums[static_cast<std::size_t>(j)].add(into[j]);
     if (caching) cache.add_values(into);
   };
   long long count = 1;
@@ -107,6 +114,10 @@ void compute_correlations() {
       correlations.at(j, k) = r;
     }
     correlations.at(j, j) = 1.0;
+  }
+
+  for (int j = 0; j < variables; ++j) {
+    running_means[j] = sums[static_cast<std::size_t>(j)].quotient(static_cast<std::uint32_t>(observations));
   }
 
   correlations.write_file(result_file("cor"));
