@@ -1,9 +1,9 @@
-// The mean of an exact sum must be the double nearest to the exact mean of
-// the values. Each case is checked against an independent exact computation:
-// the values and n copies of the result are summed as floating-point
-// expansions (lists of non-overlapping doubles whose sum is exact, since the
-// error of every addition is itself a double), and the difference is
-// compared with half the gaps to the neighbouring doubles.
+// The mean of an exact sum, and each mean of exact_means, must be the double
+// nearest to the exact mean of the values. Each case is checked against an
+// independent exact computation: the values and n copies of the result are
+// summed as floating-point expansions (lists of non-overlapping doubles whose
+// sum is exact, since the error of every addition is itself a double), and
+// the difference is compared with half the gaps to the neighbouring doubles.
 #include "association/exact_sum.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "association/exact_means.h"
 #include "matrix/number_text.h"
 
 namespace tarvona {
@@ -70,6 +71,30 @@ double mean_of(const std::vector<double>& values) {
   exact_sum sum;
   for (double value : values) sum.add(value);
   return sum.quotient(static_cast<std::uint32_t>(values.size()));
+}
+
+/// The means by exact_means: with the values in five rotations as five
+/// variables, added in pairs as the correlation pass adds them (enough
+/// variables for a vector and a remainder, and each rotation meets its
+/// bounds in a different order); then as one variable, one by one.
+std::vector<double> exact_means_results(const std::vector<double>& values) {
+  constexpr std::size_t rotations = 5;
+  exact_means rotated(rotations);
+  exact_means single(1);
+  const std::size_t n = values.size();
+  std::vector<double> rows(2 * rotations);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::size_t slot = i % 2;
+    for (std::size_t k = 0; k < rotations; ++k)
+      rows[slot * rotations + k] = values[(i + k * n / rotations) % n];
+    if (slot == 1) rotated.add_pair(rows.data(), rows.data() + rotations);
+    single.add(&values[i]);
+  }
+  if (n % 2 == 1) rotated.add(rows.data());
+  std::vector<double> result;
+  for (std::size_t k = 0; k < rotations; ++k) result.push_back(rotated.mean(static_cast<int>(k)));
+  result.push_back(single.mean(0));
+  return result;
 }
 
 std::vector<double> read_values(std::initializer_list<const char*> tokens) {
@@ -137,6 +162,9 @@ TEST(ExactSumTest, MeanIsTheDoubleNearestTheExactMean) {
     if (!c.written.empty()) {
       EXPECT_EQ(format_general(mean, 6).view(), c.written);
     }
+    for (double by_rows : exact_means_results(c.values)) {
+      EXPECT_EQ(std::bit_cast<std::uint64_t>(by_rows), std::bit_cast<std::uint64_t>(mean)) << "exact_means";
+    }
   }
 }
 
@@ -149,10 +177,13 @@ TEST(ExactSumTest, NonFiniteValuesGiveWhatAPlainSumGives) {
     double plain = 0.0;
     for (double value : values) plain += value;
     plain /= static_cast<double>(values.size());
-    const double mean = mean_of(values);
-    EXPECT_EQ(std::isnan(mean), std::isnan(plain));
-    if (!std::isnan(plain)) {
-      EXPECT_EQ(mean, plain);
+    std::vector<double> means = exact_means_results(values);
+    means.push_back(mean_of(values));
+    for (double mean : means) {
+      EXPECT_EQ(std::isnan(mean), std::isnan(plain));
+      if (!std::isnan(plain)) {
+        EXPECT_EQ(mean, plain);
+      }
     }
   }
 }
