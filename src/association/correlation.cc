@@ -1,12 +1,11 @@
 #include "association/correlation.h"
 
 #include <cmath>
-#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "association/exact_sum.h"
+#include "association/exact_means.h"
 #include "association/image_covariance.h"
 #include "association/streaming_moments.h"
 #include "driver/console.h"
@@ -62,7 +61,7 @@ void compute_correlations() {
 
   // The running means serve the co-moment update only; the means written
   // are the exact sums of the values as read divided by n, rounded once.
-  std::vector<exact_sum> sums(static_cast<std::size_t>(variables));
+  exact_means exact(variables);
 
   double* values = deviations.row(0);
   double* running_means = means.row(0);
@@ -80,17 +79,18 @@ void compute_correlations() {
     const std::string_view label = next_token(reader, bad_data_message, file_name);
     if (caching) cache.add_label(label);
     for (int j = 0; j < variables; ++j) into[j] = to_number(next_token(reader, bad_data_message, file_name));
-    for (int j = 0; j < variables; ++j) sums[static_cast<std::size_t>(j)].add(into[j]);
     if (caching) cache.add_values(into);
   };
   long long count = 1;
   for (; count + 1 <= observations; count += 2) {
     read_observation(values);
     read_observation(next_values);
+    exact.add_pair(values, next_values);
     add_observation_pair(count, variables, values, next_values, running_means, comoments);
   }
   if (count <= observations) {
     read_observation(values);
+    exact.add(values);
     add_observation(count, variables, values, running_means, comoments);
   }
   if (caching) cache.finish(observations);
@@ -116,9 +116,7 @@ void compute_correlations() {
     correlations.at(j, j) = 1.0;
   }
 
-  for (int j = 0; j < variables; ++j) {
-    running_means[j] = sums[static_cast<std::size_t>(j)].quotient(static_cast<std::uint32_t>(observations));
-  }
+  for (int j = 0; j < variables; ++j) running_means[j] = exact.mean(j);
 
   correlations.write_file(result_file("cor"));
   means.write_file(result_file("mns"));
