@@ -10,9 +10,10 @@ namespace tarvona {
 
 namespace {
 
-/// The exact parts of a value within its variable's bound.
+/// The exact parts of a value within its variable's bound; the low part is
+/// rest - middle, 0 exactly when the two are equal.
 struct split_value {
-  double high, middle, low;
+  double high, rest, middle;
 };
 
 /// Splits `value` (of magnitude at most `bound`) into parts whose sum is
@@ -23,8 +24,7 @@ inline split_value split(double value, double bound) {
   const double lower = bound * 0x1p-29;
   const double high = (upper + value) - upper;
   const double rest = value - high;
-  const double middle = (lower + rest) - lower;
-  return {high, middle, rest - middle};
+  return {high, rest, (lower + rest) - lower};
 }
 
 /// The bound for values of magnitude up to `largest`: a power of two of at
@@ -49,8 +49,9 @@ bool split_rows(std::size_t size, const double* __restrict first, const double* 
   std::uint64_t leftovers = 0;
   for (std::size_t j = 0; j < size; ++j) {
     const double bound = bounds[j];
-    double high = 0.0;
-    double middle = 0.0;
+    // Multiples of the same step far below U (or L): exact in any order.
+    double high = high_sums[j];
+    double middle = middle_sums[j];
     double most = largest[j];
     for (int r = 0; r < rows; ++r) {
       const double value = r == 0 ? first[j] : second[j];
@@ -58,14 +59,13 @@ bool split_rows(std::size_t size, const double* __restrict first, const double* 
       most = most < magnitude ? magnitude : most;
       const bool inside = magnitude <= bound;
       const split_value parts = split(inside ? value : 0.0, bound);
-      // Multiples of the same step far below U (or L): exact in any order.
       high += parts.high;
       middle += parts.middle;
-      leftovers |= (inside && parts.low == 0.0) ? 0 : 1;
+      leftovers |= (inside && parts.middle == parts.rest) ? 0 : 1;
     }
     largest[j] = most;
-    high_sums[j] += high;
-    middle_sums[j] += middle;
+    high_sums[j] = high;
+    middle_sums[j] = middle;
   }
   return leftovers != 0;
 }
@@ -113,8 +113,8 @@ void exact_means::add_leftovers(const double* values) {
     if (!(std::fabs(value) <= bounds_[j])) {
       sums_[j].add(value);
     } else {
-      const double low = split(value, bounds_[j]).low;
-      if (low != 0.0) sums_[j].add(low);
+      const split_value parts = split(value, bounds_[j]);
+      if (parts.middle != parts.rest) sums_[j].add(parts.rest - parts.middle);
     }
   }
 }
