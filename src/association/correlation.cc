@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "association/exact_means.h"
 #include "association/image_covariance.h"
 #include "association/streaming_moments.h"
 #include "run/console.h"
@@ -58,6 +59,10 @@ void compute_correlations() {
   correlations.copyclfcl(deviations, -1);
   means.copyclfcl(deviations, -1);
 
+  // The running means serve the co-moment update only; the means written
+  // are the exact sums of the values as read divided by n, rounded once.
+  exact_means exact(variables);
+
   double* values = deviations.row(0);
   double* running_means = means.row(0);
   double* comoments = correlations.row(0);
@@ -80,10 +85,12 @@ void compute_correlations() {
   for (; count + 1 <= observations; count += 2) {
     read_observation(values);
     read_observation(next_values);
+    exact.add_pair(values, next_values);
     add_observation_pair(count, variables, values, next_values, running_means, comoments);
   }
   if (count <= observations) {
     read_observation(values);
+    exact.add(values);
     add_observation(count, variables, values, running_means, comoments);
   }
   if (caching) cache.finish(observations);
@@ -108,6 +115,8 @@ void compute_correlations() {
     }
     correlations.at(j, j) = 1.0;
   }
+
+  for (int j = 0; j < variables; ++j) running_means[j] = exact.mean(j);
 
   correlations.write_file(result_file("cor"));
   means.write_file(result_file("mns"));

@@ -41,6 +41,23 @@ TEST(AssociationRunTest, ImageRunLogsBothMatricesAndWritesTheFiveFiles) {
   EXPECT_EQ(dir.read("EX.mod").substr(0, 19), "3 3 \r\nc1 c2 c3 \r\nA ");
 }
 
+TEST(AssociationRunTest, MeansAreWrittenAndReportedAsTheExactMeansRound) {
+  // A: 4 decimals whose exact mean lies just above 1.234575, where a running
+  // mean gives 1.23457. B: integers with mean exactly 0, where a running mean
+  // gives -2.22045e-16, reported as -0.00000.
+  temp_dir dir;
+  dir.write("EX.dat",
+            "8 2\nA B\n"
+            "o1 -0.6395 7\no2 -2.0935 8\no3 2.8763 2\no4 2.6472 -1\n"
+            "o5 -0.5242 -4\no6 -0.5310 -6\no7 0.0173 -1\no8 8.1240 -5\n");
+  run_result run = run_tarvona_binary(dir, {"EX"});
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  EXPECT_EQ(dir.read("EX.mns"), "1 2 \r\nA B \r\nr1 1.23458 0 \r\n");
+  EXPECT_NE(run.output.find("Variable Means\n\n         A          B \n\n   1.23458    0.00000 \n"),
+            std::string::npos)
+      << run.output;
+}
+
 TEST(AssociationRunTest, PrincipalComponentsRunMakesNoImageMatrices) {
   temp_dir dir;
   dir.write("EX.dat", example_data);

@@ -1,0 +1,46 @@
+// The exact sum of a stream of doubles, and the double nearest to that sum
+// divided by a count: the mean of the values as read, rounded once.
+//
+// Every finite double is a whole multiple of 2^-1074 below 2^1024, so any sum
+// of them is a whole number of units of 2^-1074. The sum is kept as that
+// whole number, in 67 digits of 32 bits: 2098 bits of range plus room for
+// the carries of up to 2^32 - 1 values. Each digit lives in a signed 64-bit
+// word, so that a value goes into two words without carrying: the low 32
+// bits of its shifted significand into one, the rest (at most 52 bits) into
+// the next. A word with a settled digit takes 2047 such additions without
+// overflow; then the carries are settled. Nothing is rounded until the final
+// division, so the result does not depend on the order of the values, the
+// machine or the vector width.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace tarvona {
+
+class exact_sum {
+ public:
+  /// Adds `value` without rounding (up to 2^32 - 1 values); infinities and
+  /// not-a-numbers are summed apart in plain arithmetic and decide the
+  /// quotient as a plain sum would.
+  void add(double value);
+  /// The double nearest to the sum divided by `count` (1 to 2^32 - 1), ties
+  /// to even; an exact 0 gives +0.
+  double quotient(std::uint32_t count) const;
+
+ private:
+  static constexpr int digit_count = 67;
+  /// Additions a settled word can take before it could overflow.
+  static constexpr int additions_between_settlements = 2047;
+  using words = std::array<std::int64_t, digit_count>;
+
+  /// Brings every word but the top one back to a digit of 0 .. 2^32 - 1,
+  /// carrying the rest upwards; the top word keeps the sign.
+  static void settle(words& digits);
+
+  words words_{};
+  double non_finite_ = 0.0;
+  int unsettled_ = 0;
+};
+
+}  // namespace tarvona
