@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "association/exact_means.h"
-#include "matrix/number_text.h"
+#include "text/number_text.h"
 
 namespace tarvona {
 namespace {
