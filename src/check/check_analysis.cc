@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "check/correlation_spectrum.h"
+#include "run/data_set_name.h"
 #include "run/fatal_error.h"
 
 namespace tarvona {
@@ -49,11 +50,7 @@ void count_factors(check_results& results, const check_options& options) {
 
 }  // namespace
 
-std::string data_set_base(const std::string& data_set) {
-  return to_upper(data_set.substr(0, data_set.find('.')));
-}
-
-std::string data_file_name(const std::string& data_set) { return data_set_base(data_set) + ".dat"; }
+std::string data_file_name(const std::string& data_set) { return data_set_base_name(data_set) + ".dat"; }
 
 check_results analyse_scan(data_scan scan, const check_options& options) {
   check_results results;

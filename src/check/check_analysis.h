@@ -51,10 +51,7 @@ struct check_results {
   map_result map;
 };
 
-/// The data set's name as the main program forms it: cut at its first dot
-/// and upper-cased ("survey.dat" gives "SURVEY").
-std::string data_set_base(const std::string& data_set);
-/// The name of the data file: data_set_base + ".dat".
+/// The name of the data file: data_set_base_name + ".dat".
 std::string data_file_name(const std::string& data_set);
 
 /// Reads the data set and computes everything; throws check_error when the

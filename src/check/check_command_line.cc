@@ -10,13 +10,14 @@
 
 #include "check/number_token.h"
 #include "figure/canvas.h"
+#include "run/data_set_name.h"
 #include "text/number_text.h"
 
 namespace tarvona {
 
 namespace {
 
-constexpr const char* version_text = "tarvona-check (Tarvona) 1.0";
+constexpr const char* version_text = "tarvona-check (Tarvona) " TARVONA_VERSION;
 
 constexpr const char* description =
     "Is a data set fit for factoring, and how many factors should tarvona keep?\n"
@@ -78,11 +79,9 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
       ->type_name("FILE");
   try {
     app.parse(argc, argv);
-    const std::string base = data_set_base(options.data_set);
-    if (base.empty())
-      throw CLI::ValidationError("DATASET", "no name before the first dot of " + options.data_set +
-                                                " (run tarvona-check in the directory of the data)");
-    if (base.size() > 195) throw CLI::ValidationError("DATASET", "longer than 195 bytes");
+    std::string base;
+    std::string name_error;
+    if (!data_set_base_name(options.data_set, base, &name_error)) throw CLI::ValidationError(name_error);
     options.iterations = whole_number("--iterations", iterations, 1, 10000000);
     options.seed = whole_number<std::uint64_t>("--seed", seed, 0, UINT64_MAX);
     options.threads = whole_number("--threads", threads, 1, 1024);

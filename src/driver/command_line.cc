@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "run/console.h"
+#include "run/data_set_name.h"
 #include "run/fatal_error.h"
 #include "run/run_settings.h"
 #include "text/number_text.h"
@@ -11,11 +12,6 @@
 namespace tarvona {
 
 namespace {
-
-// Names live in 200-byte fields in the data model; the data set name also
-// needs room for the 4-character suffixes of the result files.
-constexpr std::size_t max_name_size = 199;
-constexpr std::size_t max_data_set_name_size = max_name_size - 4;
 
 void upper_case_in_place(std::string& text) { text = to_upper(text); }
 
@@ -153,7 +149,7 @@ void parse_command_line(std::vector<std::string>& arguments) {
         open_redirection(arguments[i]);
       }
     } else if (argument.empty() || argument[0] != '-') {
-      std::string name = cut_at_first_dot(argument);
+      std::string name = data_set_base_name(argument);
       if (name.size() > max_data_set_name_size) fatal_error("Initialization: data set name too long", name);
       run.base_name = name;
       run.data_name = name;

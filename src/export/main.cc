@@ -109,7 +109,7 @@ int run(int argc, char** argv) {
   app.add_flag("--all", all,
                "export every matrix file of the data set present:\n"
                "DATASET.dat, its result files, membership.dat");
-  app.set_version_flag("--version", std::string(program) + " (Tarvona) 1.0");
+  app.set_version_flag("--version", std::string(program) + " (Tarvona) " TARVONA_VERSION);
   app.footer(
       "Exit status: 0 on success; 1 when a file cannot be read or written; 2 on\n"
       "a usage error. See tarvona-export(1).");

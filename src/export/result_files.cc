@@ -2,7 +2,7 @@
 
 #include <sys/stat.h>
 
-#include "run/fatal_error.h"
+#include "run/data_set_name.h"
 
 namespace tarvona {
 
@@ -23,12 +23,8 @@ const std::vector<std::string>& result_extensions() {
 }
 
 bool result_base_name(std::string_view argument, std::string& base, std::string* error) {
-  base = to_upper(argument.substr(0, argument.find('.')));
+  if (!data_set_base_name(argument, base, error)) return false;
   if (base == "QDATA") base = "qdata";
-  if (base.empty() || base.front() == '-' || base.front() == '>' || base.find('/') != std::string::npos) {
-    *error = "\"" + std::string(argument) + "\" names no data set that tarvona reads in the current directory";
-    return false;
-  }
   return true;
 }
 

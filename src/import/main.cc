@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 
 #include "import/csv_import.h"
-#include "import/data_set_name.h"
+#include "run/data_set_name.h"
 #include "import/import_summary.h"
 #include "run/console.h"
 #include "run/fatal_error.h"
@@ -98,7 +98,7 @@ int run(int argc, char** argv) {
       ->check(CLI::IsMember({"listwise", "mean", "refuse"}))
       ->capture_default_str();
   app.add_flag("-f,--force", options.replace, "replace an existing DATASET.dat");
-  app.set_version_flag("--version", std::string(program) + " (Tarvona) 1.0");
+  app.set_version_flag("--version", std::string(program) + " (Tarvona) " TARVONA_VERSION);
   app.footer(
       "Exit status: 0 when the data set was written; 1 on an error in the input\n"
       "or a file (nothing is written); 2 on a usage error. See tarvona-import(1).");

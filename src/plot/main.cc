@@ -9,6 +9,7 @@
 #include "plot/plot_error.h"
 #include "plot/plot_run.h"
 #include "run/console.h"
+#include "run/data_set_name.h"
 #include "run/fatal_error.h"
 
 namespace {
@@ -44,7 +45,7 @@ int main(int argc, char** argv) {
       "is\n"
       "named on a line of standard output; a missing result file skips its figures.",
       program);
-  app.set_version_flag("--version", "tarvona-plot (Tarvona) 1.0");
+  app.set_version_flag("--version", "tarvona-plot (Tarvona) " TARVONA_VERSION);
   app.add_option("DATASET", options.dataset, "the data set, named as for tarvona (survey reads SURVEY.*)")
       ->required();
   app.add_option("--format", format, "svg (the default), png or pdf")
@@ -71,11 +72,14 @@ int main(int argc, char** argv) {
     std::fputs(app.help().c_str(), stdout);
     return 0;
   } catch (const CLI::CallForVersion&) {
-    std::puts("tarvona-plot (Tarvona) 1.0");
+    std::puts("tarvona-plot (Tarvona) " TARVONA_VERSION);
     return 0;
   } catch (const CLI::ParseError& error) {
     return usage_error(error.what());
   }
+  std::string base;
+  std::string name_error;
+  if (!tarvona::data_set_base_name(options.dataset, base, &name_error)) return usage_error(name_error);
   if (!tarvona::figure::parse_image_format(format, &options.format))
     return usage_error("unknown format " + format);
   if (*minimum) options.min_eigenvalue = min_eigenvalue;

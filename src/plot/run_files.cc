@@ -3,12 +3,12 @@
 #include <filesystem>
 
 #include "plot/plot_error.h"
-#include "run/fatal_error.h"
+#include "run/data_set_name.h"
 
 namespace tarvona::plot {
 
 run_files::run_files(std::string_view dataset, bool q_type) : q_type_(q_type) {
-  data_name_ = to_upper(dataset.substr(0, dataset.find('.')));
+  data_name_ = data_set_base_name(dataset);
   base_ = q_type ? "qdata" : data_name_;
 }
 

@@ -213,10 +213,7 @@ TEST(CheckEndToEndTest, ErrorsHaveOneMessageAndTheirExitCode) {
        {"./data"},
        good,
        2,
-       "tarvona-check: DATASET: no name before the first dot of ./data (run tarvona-check in the directory "
-       "of the "
-       "data)" +
-           hint},
+       "tarvona-check: the data set name \"./data\" is empty before its first dot" + hint},
       {"missing file",
        {"nosuch"},
        "",

@@ -161,7 +161,7 @@ TEST(ExportErrorsTest, OneLineForEachError) {
       {{"other", "--all"}, 1,
        "tarvona-export: no files of the data set OTHER in the current directory (OTHER.dat, OTHER.cor, ...)\n"},
       {{"./survey", "--all"}, 2,
-       "tarvona-export: \"./survey\" names no data set that tarvona reads in the current directory\n" + hint},
+       "tarvona-export: the data set name \"./survey\" is empty before its first dot\n" + hint},
       {{}, 2, "tarvona-export: FILE is required\n" + hint},
       {{"SURVEY.cor", "-d", "ab"}, 2, "tarvona-export: --delimiter ab: give one character, or tab\n" + hint},
       {{"SURVEY.cor", "--bogus"}, 2, "tarvona-export: The following argument was not expected: --bogus\n" + hint},

@@ -254,6 +254,7 @@ TEST(PlotErrorsTest, UsageAndEnvironmentErrors) {
       {{"survey", "--format", "gif"}, 2, "tarvona-plot: --format: gif not in {svg,png,pdf}\n" + hint},
       {{"survey", "--factors", "1"}, 2, "tarvona-plot: --factors: Value 1 not in range 2 to 1000\n" + hint},
       {{"survey", "extra"}, 2, "tarvona-plot: The following argument was not expected: extra\n" + hint},
+      {{"./survey"}, 2, "tarvona-plot: the data set name \"./survey\" is empty before its first dot\n" + hint},
       {{"survey"},
        1,
        "tarvona-plot: found no result files of SURVEY to draw (SURVEY.cev, SURVEY.uev and SURVEY.usc are "

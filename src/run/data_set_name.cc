@@ -1,18 +1,15 @@
-#include "import/data_set_name.h"
+#include "run/data_set_name.h"
 
 #include "run/fatal_error.h"
 
 namespace tarvona {
 
-namespace {
-
-// tarvona keeps names in 200-byte fields and appends four-byte extensions.
-constexpr std::size_t longest_base_name = 195;
-
-}  // namespace
+std::string data_set_base_name(std::string_view argument) {
+  return to_upper(argument.substr(0, argument.find('.')));
+}
 
 bool data_set_base_name(std::string_view argument, std::string& base, std::string* error) {
-  base = to_upper(argument.substr(0, argument.find('.')));
+  base = data_set_base_name(argument);
   std::string shown = "\"" + std::string(argument) + "\"";
   if (base.empty()) {
     *error = "the data set name " + shown + " is empty before its first dot";
@@ -21,8 +18,8 @@ bool data_set_base_name(std::string_view argument, std::string& base, std::strin
              "', which tarvona reads as an option or a redirection";
   } else if (base.find('/') != std::string::npos) {
     *error = "the data set name " + shown + " names a directory; tarvona reads data sets in the current directory";
-  } else if (base.size() > longest_base_name) {
-    *error = "the data set name " + shown + " is longer than the " + std::to_string(longest_base_name) +
+  } else if (base.size() > max_data_set_name_size) {
+    *error = "the data set name " + shown + " is longer than the " + std::to_string(max_data_set_name_size) +
              " bytes tarvona accepts";
   } else {
     return true;
