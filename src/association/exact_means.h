@@ -25,7 +25,7 @@
 
 #include <vector>
 
-#include "association/exact_sum.h"
+#include "matrix/exact_sum.h"
 
 namespace tarvona {
 

@@ -8,7 +8,7 @@
 
 #include "import/csv_records.h"
 #include "import/data_set_output.h"
-#include "import/exact_sum.h"
+#include "matrix/exact_sum.h"
 #include "import/label_rules.h"
 #include "import/number_cell.h"
 #include "text/number_text.h"
@@ -384,7 +384,7 @@ bool importer::finish_means() {
                   quoted_name(header_[static_cast<std::size_t>(chosen_[v])]) +
                   ") has no values to take the mean of: every cell is missing");
     }
-    report_.variables[v].mean_text = shortest_text(sums_[v].mean(static_cast<std::uint64_t>(present_[v])));
+    report_.variables[v].mean_text = shortest_text(sums_[v].quotient(static_cast<std::uint32_t>(present_[v])));
   }
   return true;
 }

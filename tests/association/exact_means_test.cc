@@ -4,7 +4,7 @@
 // summed as floating-point expansions (lists of non-overlapping doubles whose
 // sum is exact, since the error of every addition is itself a double), and
 // the difference is compared with half the gaps to the neighbouring doubles.
-#include "association/exact_sum.h"
+#include "association/exact_means.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "association/exact_means.h"
+#include "matrix/exact_sum.h"
 #include "text/number_text.h"
 
 namespace tarvona {

@@ -1,4 +1,4 @@
-#include "association/exact_sum.h"
+#include "matrix/exact_sum.h"
 
 #include <array>
 #include <bit>

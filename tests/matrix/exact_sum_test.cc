@@ -1,4 +1,5 @@
-// The mean of --missing mean against Python's exact rational arithmetic
+// An exact sum's quotient (the means of the correlation pass and of
+// tarvona-import --missing mean) against Python's exact rational arithmetic
 // (fractions.Fraction of each double, summed, divided, rounded once by
 // float()), on sets that defeat a plain running sum: cancellation, overflow
 // of the sum, subnormals, ties, and many random values of every magnitude.
@@ -16,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "import/exact_sum.h"
+#include "matrix/exact_sum.h"
 #include "support/e2e.h"
 
 namespace tarvona::testing {
@@ -92,7 +93,7 @@ TEST(ExactSumTest, MeanIsTheExactMeanRoundedOnce) {
   for (std::size_t s = 0; s < sets.size(); ++s) {
     exact_sum sum;
     for (double value : sets[s]) sum.add(value);
-    double mean = sum.mean(sets[s].size());
+    double mean = sum.quotient(static_cast<std::uint32_t>(sets[s].size()));
     EXPECT_EQ(shortest(expected[s]), shortest(mean)) << "set " << s;
   }
 }
