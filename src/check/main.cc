@@ -6,20 +6,13 @@
 
 #include "check/check_analysis.h"
 #include "check/check_command_line.h"
-#include "check/check_error.h"
 #include "check/check_report.h"
 #include "check/scree_chart.h"
-#include "run/console.h"
-#include "run/fatal_error.h"
+#include "run/companion_exit.h"
 
 namespace {
 
-int fail(const std::string& message) {
-  std::string line = message;
-  while (!line.empty() && (line.back() == '\n' || line.back() == ' ')) line.pop_back();
-  std::cerr << "tarvona-check: " << line << "\n";
-  return 1;
-}
+constexpr const char* program = "tarvona-check";
 
 }  // namespace
 
@@ -28,21 +21,13 @@ int main(int argc, char** argv) {
   check_options options;
   if (int code = parse_check_command_line(argc, argv, options, std::cout, std::cerr); code >= 0) return code;
   // Whatever the program's libraries would print goes nowhere near the report.
-  std::string console_text;
-  con().capture(&console_text);
-  try {
+  return run_companion(program, [&] {
     const check_results results = run_check(options);
     // The plot first: a report on standard output means that all went well.
     if (!options.plot_file.empty()) draw_scree_chart(results, options, options.plot_file);
     const std::string report = format_check_report(results, options);
     if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() || std::fflush(stdout) != 0)
-      return fail("cannot write the report");
+      return companion_error(program, "cannot write the report");
     return 0;
-  } catch (const check_error& error) {
-    return fail(error.what());
-  } catch (const run_ended&) {
-    return fail(console_text.empty() ? "the data set cannot be read" : console_text);
-  } catch (const std::exception& error) {
-    return fail(error.what());
-  }
+  });
 }

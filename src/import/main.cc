@@ -15,8 +15,7 @@
 #include "import/csv_import.h"
 #include "run/data_set_name.h"
 #include "import/import_summary.h"
-#include "run/console.h"
-#include "run/fatal_error.h"
+#include "run/companion_exit.h"
 
 namespace {
 
@@ -24,16 +23,9 @@ using namespace tarvona;
 
 constexpr const char* program = "tarvona-import";
 
-int usage_error(const std::string& message) {
-  std::cerr << program << ": " << message << "\n"
-            << "Try '" << program << " --help' for more information.\n";
-  return 2;
-}
+int usage_error(const std::string& message) { return companion_usage_error(program, message); }
 
-int error_exit(const std::string& message) {
-  std::cerr << program << ": " << message << "\n";
-  return 1;
-}
+int error_exit(const std::string& message) { return companion_error(program, message); }
 
 // "," ";" "tab" or "\t", or any other single byte that is not a quote or a
 // line end.
@@ -149,16 +141,5 @@ int run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The program's libraries end on an error by printing to the console and
-  // throwing run_ended; their line becomes this program's message.
-  std::string console_text;
-  tarvona::con().capture(&console_text);
-  try {
-    return run(argc, argv);
-  } catch (const tarvona::run_ended&) {
-    while (!console_text.empty() && console_text.back() == '\n') console_text.pop_back();
-    return error_exit(console_text.substr(console_text.rfind('\n') + 1));
-  } catch (const std::exception& failure) {
-    return error_exit(failure.what());
-  }
+  return tarvona::run_companion(program, [&] { return run(argc, argv); });
 }

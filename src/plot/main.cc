@@ -8,33 +8,19 @@
 #include "figure/canvas.h"
 #include "plot/plot_error.h"
 #include "plot/plot_run.h"
-#include "run/console.h"
+#include "run/companion_exit.h"
 #include "run/data_set_name.h"
-#include "run/fatal_error.h"
 
 namespace {
 
 constexpr const char* program = "tarvona-plot";
 
-int usage_error(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\nTry '%s --help' for more information.\n", program, message.c_str(), program);
-  return 2;
-}
-
-int failure(const std::string& message) {
-  std::fprintf(stderr, "%s: %s\n", program, message.c_str());
-  return 1;
-}
+int usage_error(const std::string& message) { return tarvona::companion_usage_error(program, message); }
 
 }  // namespace
 
 int main(int argc, char** argv) {
   using tarvona::plot::plot_options;
-  // The program's libraries print their errors to its console; here they
-  // are collected and replaced by this program's own message.
-  std::string console_text;
-  tarvona::con().capture(&console_text);
-
   plot_options options;
   std::string format = "svg";
   double min_eigenvalue = 0.0;
@@ -84,17 +70,12 @@ int main(int argc, char** argv) {
     return usage_error("unknown format " + format);
   if (*minimum) options.min_eigenvalue = min_eigenvalue;
 
-  try {
-    tarvona::plot::plot_run(options);
-  } catch (const tarvona::plot::plot_error& error) {
-    return failure(error.message);
-  } catch (const tarvona::run_ended&) {
-    // Only a broken invariant inside the program's libraries gets here.
-    std::string line = console_text.substr(0, console_text.find_last_not_of('\n') + 1);
-    line = line.substr(line.find_last_of('\n') + 1);
-    return failure(line.empty() ? "the matrix engine stopped" : line);
-  } catch (const std::exception& error) {
-    return failure(error.what());
-  }
-  return 0;
+  return tarvona::run_companion(program, [&] {
+    try {
+      tarvona::plot::plot_run(options);
+    } catch (const tarvona::plot::plot_error& error) {
+      return tarvona::companion_error(program, error.message);
+    }
+    return 0;
+  });
 }
