@@ -86,13 +86,7 @@ TEST(CanvasTest, PngHasItsSizeInkAndColours) {
   EXPECT_EQ(image.pixel_at_point(bar.x + bar.width / 2, bar.bottom() - 3, scale), hex_of(bar_colour));
   EXPECT_EQ(image.pixel(1, 1), 0xffffffu);
   // Nothing drawn in the margin: no label or title is cut at the edge.
-  const int margin = static_cast<int>(style::margin * scale) - 2;
-  const int w = image.width();
-  const int h = image.height();
-  EXPECT_EQ(image.inked_pixels(0, 0, w, margin), 0);
-  EXPECT_EQ(image.inked_pixels(0, h - margin, w, h), 0);
-  EXPECT_EQ(image.inked_pixels(0, 0, margin, h), 0);
-  EXPECT_EQ(image.inked_pixels(w - margin, 0, w, h), 0);
+  EXPECT_EQ(image.inked_pixels_in_margin(static_cast<int>(style::margin * scale) - 2), 0);
 }
 
 TEST(CanvasTest, SvgIsWellFormedXml) {

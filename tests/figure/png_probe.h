@@ -44,6 +44,14 @@ class png_probe {
     return count;
   }
   long inked_pixels() const { return inked_pixels(0, 0, width(), height()); }
+  /// The number of pixels that are not white within `margin` pixels of an
+  /// edge: a title, label or legend cut at the edge shows here.
+  long inked_pixels_in_margin(int margin) const {
+    const int w = width();
+    const int h = height();
+    return inked_pixels(0, 0, w, margin) + inked_pixels(0, h - margin, w, h) + inked_pixels(0, 0, margin, h) +
+           inked_pixels(w - margin, 0, w, h);
+  }
 
  private:
   std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface_;

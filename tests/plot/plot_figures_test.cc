@@ -87,13 +87,7 @@ TEST_F(PlotFiguresTest, FiguresHaveTheirSizeInkAndClearEdges) {
     }
     EXPECT_GT(image.inked_pixels(), image.width() * image.height() / 50);
     // Nothing in the margin: no title, label or legend is cut at an edge.
-    const int margin = static_cast<int>(figure::style::margin * scale) - 2;
-    const int w = image.width();
-    const int h = image.height();
-    EXPECT_EQ(image.inked_pixels(0, 0, w, margin), 0);
-    EXPECT_EQ(image.inked_pixels(0, h - margin, w, h), 0);
-    EXPECT_EQ(image.inked_pixels(0, 0, margin, h), 0);
-    EXPECT_EQ(image.inked_pixels(w - margin, 0, w, h), 0);
+    EXPECT_EQ(image.inked_pixels_in_margin(static_cast<int>(figure::style::margin * scale) - 2), 0);
   }
 }
 
