@@ -38,6 +38,16 @@ std::string valid_label(std::string_view name) {
   label.reserve(name.size() + 1);
   if (!name.empty() && static_cast<unsigned char>(name.front()) >= 128) label += '_';
   for (char c : name) label += is_unfit_byte(static_cast<unsigned char>(c)) ? '_' : c;
+  if (label.size() <= max_label) return label;
+  // Items of a battery differ in their trailing number ("Wellbeing10",
+  // "Wellbeing11"): a long name keeps that number whole and loses bytes
+  // before it, so the labels stay apart and recognisable.
+  const std::size_t digits_start = label.find_last_not_of("0123456789") + 1;
+  const std::size_t digits = label.size() - digits_start;
+  if (digits > 0 && digits < max_label) {
+    return std::string(cut_at_character(std::string_view(label).substr(0, digits_start), max_label - digits)) +
+           label.substr(digits_start);
+  }
   label.resize(cut_at_character(label, max_label).size());
   return label;
 }

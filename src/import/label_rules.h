@@ -18,8 +18,10 @@ std::string_view cut_at_character(std::string_view text, std::size_t size);
 
 /// The label a name becomes: surrounding blanks dropped, blanks and control
 /// bytes turned into '_', a first byte of 128 or more put behind '_', cut to
-/// 10 bytes at a character boundary. An empty name stays empty (the caller
-/// chooses a label for it). valid_label("How I sleep") is "How_I_slee".
+/// 10 bytes at a character boundary, a trailing number kept whole. An empty
+/// name stays empty (the caller chooses a label for it).
+/// valid_label("How I sleep") is "How_I_slee", valid_label("Wellbeing10")
+/// is "Wellbein10".
 std::string valid_label(std::string_view name);
 
 /// `label` if no earlier label took it, else the first of label_2, label_3, ...

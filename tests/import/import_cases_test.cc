@@ -256,7 +256,7 @@ const std::vector<import_case>& cases() {
      "A 1 2 \r\n"
      "C 5 6 \r\n"},
     {"labels_made_valid",
-     "id,How I sleep,verylongname1,verylongname2,Übermäßig,,x\n"
+     "id,How I sleep,verylongnameA,verylongnameB,Übermäßig,,x\n"
      "\"Anna Maria\",1,2,3,4,5,6\n"
      "Jürgen-Alexander,1,2,3,4,5,6\n"
      ",1,2,3,4,5,6\n"
@@ -268,8 +268,8 @@ const std::vector<import_case>& cases() {
      "Observation labels: column 1, \"id\" (its first value, \"Anna Maria\", is not a number).\n"
      "Changed variable labels:\n"
      "  \"How I sleep\"   -> How_I_slee\n"
-     "  \"verylongname1\" -> verylongna\n"
-     "  \"verylongname2\" -> verylong_2\n"
+     "  \"verylongnameA\" -> verylongna\n"
+     "  \"verylongnameB\" -> verylong_2\n"
      "  \"Übermäßig\"     -> _Übermä\n"
      "  \"\"              -> V6\n"
      "Changed observation labels: 4\n"
@@ -434,25 +434,25 @@ const std::vector<import_case>& cases() {
      "Read input.csv: 8 rows of 3 columns (delimiter comma, detected; decimal point).\n"
      "Observation labels: column 1, \"id\" (its first value, \"respondent_0001\", is not a number).\n"
      "Changed observation labels: 8\n"
-     "  \"respondent_0001\" -> respondent\n"
-     "  \"respondent_0002\" -> responde_2\n"
-     "  \"respondent_0003\" -> responde_3\n"
-     "  \"respondent_0004\" -> responde_4\n"
-     "  \"respondent_0005\" -> responde_5\n"
+     "  \"respondent_0001\" -> respon0001\n"
+     "  \"respondent_0002\" -> respon0002\n"
+     "  \"respondent_0003\" -> respon0003\n"
+     "  \"respondent_0004\" -> respon0004\n"
+     "  \"respondent_0005\" -> respon0005\n"
      "  ... and 3 more\n"
      "Missing values: none.\n"
      "Wrote T.dat: 8 observations of 2 variables.\n"
      "Next: tarvona T\n",
      "8 2 \r\n"
      "x y \r\n"
-     "respondent 1 1 \r\n"
-     "responde_2 2 2 \r\n"
-     "responde_3 3 0 \r\n"
-     "responde_4 4 1 \r\n"
-     "responde_5 5 2 \r\n"
-     "responde_6 6 0 \r\n"
-     "responde_7 7 1 \r\n"
-     "responde_8 8 2 \r\n"},
+     "respon0001 1 1 \r\n"
+     "respon0002 2 2 \r\n"
+     "respon0003 3 0 \r\n"
+     "respon0004 4 1 \r\n"
+     "respon0005 5 2 \r\n"
+     "respon0006 6 0 \r\n"
+     "respon0007 7 1 \r\n"
+     "respon0008 8 2 \r\n"},
   };
   return table;
 }

@@ -25,6 +25,10 @@ TEST(LabelRulesTest, NamesBecomeValidLabels) {
       {"del\x7f", "del_"},
       {"exactly10b", "exactly10b"},
       {"eleven byte", "eleven_byt"},
+      {"Wellbeing10", "Wellbein10"},             // a trailing number stays whole
+      {"participant_000123", "part000123"},
+      {"Übermäßig_12", "_Überm12"},              // cut before the number, not inside the ä
+      {"x12345678901", "x123456789"},            // a number as long as a label is cut as usual
       {"Größe", "Größe"},
       {"Übermäßig", "_Übermä"},          // the prefix, then a cut before the two-byte ß
       {"ab\xE2\x82\xAC\xE2\x82\xAC\xE2\x82\xAC", "ab\xE2\x82\xAC\xE2\x82\xAC"},  // euro signs: 3 bytes each
@@ -53,7 +57,8 @@ TEST(LabelRulesTest, ManyIdsCutToOneLabelStayUnique) {
   unique_labels labels;
   std::set<std::string> seen;
   for (int i = 0; i < 100000; ++i) {
-    std::string label = labels.take(valid_label("respondent_" + std::to_string(i)));
+    // No trailing number to keep: every name is cut to "respondent".
+    std::string label = labels.take(valid_label("respondent_" + std::to_string(i) + "_a"));
     EXPECT_LE(label.size(), 10u);
     EXPECT_TRUE(seen.insert(label).second) << label;
   }

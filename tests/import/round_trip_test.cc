@@ -34,7 +34,7 @@ TEST(RoundTripTest, ImportThenExportGivesTheTableBack) {
        {},
        ",x,y\nA,+.5,1.\nB,-0,4E-02\nC,1e3,0.1000000000000000055511151231257827\n"},
       {"labels cut, prefixed and made unique",
-       "who,verylongname1,verylongname2,Übermäßig\nJürgen-Alexander,1,2,3\nJürgen-Alexandra,4,5,6\n",
+       "who,verylongnameA,verylongnameB,Übermäßig\nJürgen-Alexander,1,2,3\nJürgen-Alexandra,4,5,6\n",
        {},
        ",verylongna,verylong_2,_Übermä\nJürgen-Al,1,2,3\nJürgen-_2,4,5,6\n"},
       {"labels of numbers under an empty header",
