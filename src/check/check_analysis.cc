@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "check/correlation_spectrum.h"
+#include "check/correlation_eigenvalues.h"
 #include "run/data_set_name.h"
 #include "run/fatal_error.h"
 

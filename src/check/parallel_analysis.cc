@@ -5,7 +5,7 @@
 #include <cmath>
 #include <thread>
 
-#include "check/correlation_spectrum.h"
+#include "check/correlation_eigenvalues.h"
 #include "check/random_stream.h"
 
 namespace tarvona {

@@ -1,4 +1,4 @@
-#include "check/correlation_spectrum.h"
+#include "check/correlation_eigenvalues.h"
 
 #include "text/number_text.h"
 
