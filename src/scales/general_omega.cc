@@ -11,8 +11,12 @@ general_omega schmid_leiman_omega(const Eigen::MatrixXd& r, int factors) {
   general_omega result;
   result.factors = factors;
   const Eigen::Index p = r.rows();
-  if (factors >= p) {
-    result.reason = std::to_string(factors) + " factors need more than " + std::to_string(p) + " items";
+  // A factor model with fewer data than parameters is not identified: the
+  // minres solution would be one of many.
+  const long long spare = (p - factors) * (p - factors) - (p + factors);
+  if (factors >= p || spare < 0) {
+    result.reason = std::to_string(p) + " items do not identify " + std::to_string(factors) +
+                    (factors == 1 ? " factor" : " factors") + " (negative degrees of freedom)";
     return result;
   }
   const Eigen::LLT<Eigen::MatrixXd> cholesky(r);

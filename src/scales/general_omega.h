@@ -26,7 +26,9 @@ struct general_omega {
 /// The omegas of the correlation matrix `r` (the items as keyed in the
 /// data, unreversed) with `factors` group factors. With one factor the
 /// general factor is that factor; with two, both load on it equally
-/// (sqrt of their correlation), as psych's option "equal" does.
+/// (sqrt of their correlation), as psych's option "equal" does. Not
+/// computed when the items cannot identify that many factors
+/// ((p - K)^2 < p + K) or their correlations are singular.
 general_omega schmid_leiman_omega(const Eigen::MatrixXd& r, int factors);
 
 }  // namespace tarvona
