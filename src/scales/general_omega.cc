@@ -7,7 +7,7 @@
 
 namespace tarvona {
 
-general_omega schmid_leiman_omega(const Eigen::MatrixXd& r, int factors) {
+general_omega schmid_leiman_omega(const Eigen::MatrixXd& r, const std::vector<int>& variables, int factors) {
   general_omega result;
   result.factors = factors;
   const Eigen::Index p = r.rows();
@@ -26,6 +26,8 @@ general_omega schmid_leiman_omega(const Eigen::MatrixXd& r, int factors) {
   }
   const factor_fit fit = fit_factors(r, factors, fit_method::minres);
   result.communalities = fit.loadings.rowwise().squaredNorm();
+  for (Eigen::Index i = 0; i < p; ++i)
+    if (result.communalities(i) >= 1.0) result.heywood.push_back(variables[static_cast<std::size_t>(i)]);
   Eigen::VectorXd general;
   Eigen::MatrixXd group;
   if (factors == 1) {

@@ -8,6 +8,7 @@
 
 #include <Eigen/Dense>
 #include <string>
+#include <vector>
 
 namespace tarvona {
 
@@ -21,6 +22,7 @@ struct general_omega {
   Eigen::VectorXd general_loadings;  ///< signed as the fit gives them, before the items are flipped
   Eigen::MatrixXd group_loadings;    ///< p x K
   Eigen::VectorXd communalities;
+  std::vector<int> heywood;  ///< variables (data indices) with a communality of 1 or more
 };
 
 /// The omegas of the correlation matrix `r` (the items as keyed in the
@@ -29,6 +31,7 @@ struct general_omega {
 /// (sqrt of their correlation), as psych's option "equal" does. Not
 /// computed when the items cannot identify that many factors
 /// ((p - K)^2 < p + K) or their correlations are singular.
-general_omega schmid_leiman_omega(const Eigen::MatrixXd& r, int factors);
+/// `variables` are the data set's indices of the rows of `r`.
+general_omega schmid_leiman_omega(const Eigen::MatrixXd& r, const std::vector<int>& variables, int factors);
 
 }  // namespace tarvona

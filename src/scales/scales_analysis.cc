@@ -90,7 +90,7 @@ scales_results run_scales(const scales_options& options) {
   const Eigen::VectorXd sd = moments.covariance.diagonal().cwiseSqrt();
   const Eigen::MatrixXd r = sd.cwiseInverse().asDiagonal() * moments.covariance * sd.cwiseInverse().asDiagonal();
   const int factors = options.omega_factors > 0 ? options.omega_factors : static_cast<int>(results.keys.size());
-  results.omega = schmid_leiman_omega(r, factors);
+  results.omega = schmid_leiman_omega(r, results.omega_items, factors);
 
   if (options.scores) {
     results.scores_file = output_path(options, results.base + ".ssc");

@@ -100,6 +100,7 @@ std::string scales_json(const scales_results& results, const scales_options& opt
   if (omega.computed)
     for (Eigen::Index i = 0; i < omega.general_loadings.size(); ++i) loadings.push_back(omega.general_loadings(i));
   general["general_loadings"] = loadings;
+  general["heywood"] = names_of(omega.heywood, results.labels);
   general["note"] = omega.computed ? ordered_json(nullptr) : ordered_json(omega.reason);
   document["omega"] = general;
   // Labels are bytes from the data file; bytes that are not UTF-8 become U+FFFD.

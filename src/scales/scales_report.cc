@@ -68,6 +68,18 @@ std::string wrapped(const std::string& first, const std::vector<std::string>& wo
   return out + "\n";
 }
 
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
 std::vector<std::string> names_of(const std::vector<int>& variables, const std::vector<std::string>& labels,
                                   std::size_t width = 40) {
   std::vector<std::string> names;
@@ -87,7 +99,7 @@ std::string format_scale(const scale_statistics& scale, const scales_results& re
   out += "  Inter-item r: average " + fixed(scale.average_r, 4) + ", median " + fixed(scale.median_r, 4) +
          "; signal/noise " + fixed(scale.signal_noise, 2, "not defined") + "\n";
   out += "  Scale score (mean of the items): mean " + fixed(scale.mean, 4) + ", sd " + fixed(scale.sd, 4) + "\n";
-  for (const std::string& note : scale.notes) out += wrapped("  Note:", {note}, 8);
+  for (const std::string& note : scale.notes) out += wrapped("  Note:", words_of(note), 4);
   out += "    Item              Mean      SD  r.drop   r.cor  alpha if dropped\n";
   bool raises = false, against = false;
   for (const item_statistics& item : scale.items) {
@@ -144,8 +156,11 @@ std::string format_scales_report(const scales_results& results, const scales_opt
   } else {
     if (omega.factors == 1) out += "  One factor: it is the general factor, and omega hierarchical is omega total\n";
     if (omega.factors == 2)
-      out += "  Two group factors load equally on the general factor (the square root of their\n"
-             "  correlation): with fewer than three the general factor is not identified\n";
+      out += "  Two group factors load equally on the general factor (the square root of\n"
+             "  their correlation): with fewer than three it is not identified\n";
+    if (!omega.heywood.empty())
+      out += wrapped("  Heywood case (a communality of 1 or more; do not trust the omegas):",
+                     names_of(omega.heywood, results.labels), 4);
     out += "  Omega hierarchical: " + fixed(omega.omega_h, 4) + "\n";
     out += "  Omega total: " + fixed(omega.omega_total, 4) + "\n";
     out += "  Explained common variance of the general factor: " + fixed(omega.ecv, 4) + "\n";
