@@ -12,6 +12,15 @@ pattern_scales scales_from_pattern(const matrix& pattern, const std::string& pat
   pattern_scales result;
   std::vector<scale_key> by_factor(static_cast<std::size_t>(pattern.ncols()));
   for (int f = 0; f < pattern.ncols(); ++f) by_factor[static_cast<std::size_t>(f)].name = pattern.getcollab(f);
+  std::vector<double> sign(static_cast<std::size_t>(pattern.ncols()), 1.0);
+  for (int f = 0; f < pattern.ncols(); ++f) {
+    double sum = 0.0;
+    for (int i = 0; i < pattern.nrows(); ++i) sum += pattern.at(i, f);
+    if (sum < 0.0) {
+      sign[static_cast<std::size_t>(f)] = -1.0;
+      result.turned_factors.push_back(pattern.getcollab(f));
+    }
+  }
   std::vector<bool> seen(labels.size(), false);
   for (int i = 0; i < pattern.nrows(); ++i) {
     const std::string& row = pattern.getrowlab(i);
@@ -22,7 +31,7 @@ pattern_scales scales_from_pattern(const matrix& pattern, const std::string& pat
     seen[static_cast<std::size_t>(variable)] = true;
     if (pattern.ncols() == 0) continue;
     const int factor = pattern.maxabs_col(i);
-    const double loading = pattern.at(i, factor);
+    const double loading = sign[static_cast<std::size_t>(factor)] * pattern.at(i, factor);
     if (!(std::abs(loading) >= min_loading)) {
       result.below_minimum.push_back(variable);
       continue;

@@ -1,7 +1,11 @@
 // Scales from a factor pattern: each variable joins the factor on which its
 // absolute loading is largest (the first such factor on ties, as the
 // program's sorted pattern groups them), if that loading reaches the
-// minimum; it is reversed when the loading is negative.
+// minimum; it is reversed when the loading is negative. A factor's sign is
+// arbitrary, and the program's varimax leaves some factors with every
+// loading negative: a factor whose loadings sum to a negative number is
+// turned first, as tarvona-efa signs its factors, so that only the items
+// that go against their factor are reversed.
 #pragma once
 
 #include <string>
@@ -17,6 +21,7 @@ struct pattern_scales {
   std::vector<int> below_minimum;  ///< variables whose largest |loading| is below the minimum
   /// Factors that gathered a single item, which is left out, as "Factor2 (PAY)".
   std::vector<std::string> single_item_factors;
+  std::vector<std::string> turned_factors;  ///< factors whose signs were turned
 };
 
 /// The scales of `pattern` (variables x factors, read from `pattern_file`),

@@ -74,6 +74,7 @@ scales_results run_scales(const scales_options& options) {
     results.keys = std::move(found.scales);
     results.below_minimum = std::move(found.below_minimum);
     results.single_item_factors = std::move(found.single_item_factors);
+    results.turned_factors = std::move(found.turned_factors);
   }
 
   for (const scale_key& scale : results.keys)

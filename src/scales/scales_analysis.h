@@ -37,6 +37,7 @@ struct scales_results {
   std::vector<scale_key> keys;
   std::vector<int> below_minimum;                ///< --from: items left out
   std::vector<std::string> single_item_factors;  ///< --from: factors with one item
+  std::vector<std::string> turned_factors;       ///< --from: factors whose signs were turned
   std::vector<scale_statistics> scales;
   std::vector<int> omega_items;  ///< the variables of every scale, in data order
   general_omega omega;

@@ -47,6 +47,7 @@ std::string scales_json(const scales_results& results, const scales_options& opt
   document["settings"] = settings;
   document["left_out"] = names_of(results.below_minimum, results.labels);
   document["single_item_factors"] = results.single_item_factors;
+  document["turned_factors"] = results.turned_factors;
 
   ordered_json scales = ordered_json::array();
   for (const scale_statistics& scale : results.scales) {

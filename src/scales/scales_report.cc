@@ -134,6 +134,8 @@ std::string format_scales_report(const scales_results& results, const scales_opt
     const std::string minimum(format_general(options.min_loading, 6).view());
     out += "  Items from " + shown(results.items_from, 50) + ": each on the factor of its largest |loading|,\n"
            "  if at least " + minimum + "; reversed when that loading is negative\n";
+    if (!results.turned_factors.empty())
+      out += wrapped("  Loadings summing to a negative number, signs turned:", results.turned_factors, 4);
     if (!results.below_minimum.empty())
       out += wrapped("  Left out, largest |loading| below " + minimum + ":", names_of(results.below_minimum, results.labels),
                      4);

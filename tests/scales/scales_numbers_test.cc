@@ -1,8 +1,10 @@
 // Every number of tarvona-scales against an independent numpy computation
 // from the data (independent_scales.py), to 6 significant digits, on a
 // table of scales: clean, reversed in the keys, a reversed item forgotten
-// in the keys, reversed from a negative loading, reversed in a nominal
-// range, two items, and the survey's three scales. The scale scores too.
+// in the keys, reversed from a negative loading (also in a factor whose
+// signs are turned), reversed in a nominal range, two items, two scales
+// with two group factors, and the survey's three scales. The scale scores
+// too.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -29,6 +31,11 @@ std::vector<numbers_case> numbers_cases() {
       "10 3 \r\nFactor1 Factor2 Factor3 \r\nA1 0.81 0.02 0.1 \r\nA2 0.7 0.1 0 \r\nA3 0.69 -0.05 0.1 \r\n"
       "A4 0.6 0.1 -0.1 \r\nB1 0.1 0.72 0 \r\nB2 0 0.6 0.05 \r\nB3 0.1 -0.61 0 \r\nB4 0.05 0.7 0 \r\n"
       "D1 0.2 0.1 -0.25 \r\nC2 0.1 0.3 0.55 \r\n";
+  // The same with the second factor's signs turned, as varimax may leave
+  // it: B3 is still the one item against its factor.
+  const std::string turned =
+      "8 2 \r\nFactor1 Factor2 \r\nA1 0.81 -0.02 \r\nA2 0.7 -0.1 \r\nA3 0.69 0.05 \r\nA4 0.6 -0.1 \r\n"
+      "B1 0.1 -0.72 \r\nB2 0 -0.6 \r\nB3 0.1 0.61 \r\nB4 0.05 -0.7 \r\n";
   return {
       {"clean", "scales_items.dat", "Clean: A1 A2 A3 A4\n", "", {}, {"1", "Clean=A1,A2,A3,A4"}},
       {"reversed in the keys", "scales_items.dat", "Mixed: B1 B2 -B3 B4\n", "", {}, {"1", "Mixed=B1,B2,-B3,B4"}},
@@ -36,6 +43,8 @@ std::vector<numbers_case> numbers_cases() {
       {"reversed in a nominal range", "scales_items.dat", "Mixed: B1 B2 -B3 B4\n", "", {"--reverse-range", "0,6"},
        {"1", "--range", "0,6", "Mixed=B1,B2,-B3,B4"}},
       {"reversed from a negative loading", "scales_items.dat", "", pattern, {"--from", "run"},
+       {"2", "Factor1=A1,A2,A3,A4", "Factor2=B1,B2,-B3,B4"}},
+      {"reversed in a factor with its signs turned", "scales_items.dat", "", turned, {"--from", "run"},
        {"2", "Factor1=A1,A2,A3,A4", "Factor2=B1,B2,-B3,B4"}},
       {"two items", "scales_items.dat", "Pair: C1 C2\n", "", {}, {"1", "Pair=C1,C2"}},
       {"two scales, two group factors", "scales_items.dat", "A: A1 A2 A3 A4\nB: B1 B2 -B3 B4\n", "", {},
