@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "matrix/matrix.h"
@@ -83,7 +84,12 @@ scales_results run_scales(const scales_options& options) {
   results.omega_items.erase(std::unique(results.omega_items.begin(), results.omega_items.end()),
                             results.omega_items.end());
 
-  const item_moments moments = read_item_moments(data, results.omega_items);
+  std::optional<scale_scores> scores;
+  if (options.scores) scores.emplace(results.keys, results.omega_items);
+  const item_moments moments =
+      read_item_moments(data, results.omega_items, [&](std::string_view label, const double* values) {
+        if (scores) scores->add(label, values);
+      });
   for (const scale_key& scale : results.keys)
     results.scales.push_back(scale_reliability(scale, moments, results.labels, options.range));
 
@@ -93,10 +99,9 @@ scales_results run_scales(const scales_options& options) {
   const int factors = options.omega_factors > 0 ? options.omega_factors : static_cast<int>(results.keys.size());
   results.omega = schmid_leiman_omega(r, results.omega_items, factors);
 
-  if (options.scores) {
+  if (scores) {
     results.scores_file = output_path(options, results.base + ".ssc");
-    data_file again(results.data_file);
-    write_scale_scores(again, results.keys, moments, options.range, results.scores_file);
+    scores->write(moments, options.range, results.scores_file);
   }
   return results;
 }
