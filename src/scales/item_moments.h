@@ -30,6 +30,7 @@ using observation_sink = std::function<void(std::string_view label, const double
 
 /// Reads every observation of `data` (opened, nothing read yet) for the
 /// variables `items` (increasing indices), showing each to `sink` if set.
-item_moments read_item_moments(data_file& data, const std::vector<int>& items, const observation_sink& sink = {});
+item_moments read_item_moments(data_file& data, const std::vector<int>& items,
+                               const observation_sink& sink = {});
 
 }  // namespace tarvona

@@ -15,7 +15,8 @@ namespace {
 // Lines gathered and written in blocks; every write and the close checked.
 class score_writer {
  public:
-  explicit score_writer(const std::string& file_name) : file_name_(file_name), file_(open_file(file_name, "wb")) {
+  explicit score_writer(const std::string& file_name)
+      : file_name_(file_name), file_(open_file(file_name, "wb")) {
     if (!file_) fail();
   }
   void add(std::string_view text) {
@@ -78,7 +79,8 @@ void scale_scores::add(std::string_view label, const double* values) {
   ++observations_;
 }
 
-void scale_scores::write(const item_moments& moments, const reverse_range& range, const std::string& file_name) {
+void scale_scores::write(const item_moments& moments, const reverse_range& range,
+                         const std::string& file_name) {
   // Each reversed item adds the high + low it is reflected in.
   std::vector<double> shift(scales_.size(), 0.0);
   for (std::size_t s = 0; s < scales_.size(); ++s)

@@ -35,7 +35,8 @@ matrix read_pattern(const scales_options& options, const std::string& base, std:
   if (options.source == item_source::efa) {
     file = base + ".epa";
     if (!readable(file))
-      throw scales_error("cannot open " + file + " (run tarvona-efa " + base + " first): " + std::strerror(errno));
+      throw scales_error("cannot open " + file + " (run tarvona-efa " + base +
+                         " first): " + std::strerror(errno));
   } else {
     file = base + ".rev";
     if (!readable(file)) file = base + ".uev";
@@ -71,7 +72,8 @@ scales_results run_scales(const scales_options& options) {
       throw scales_error(error);
   } else {
     const matrix pattern = read_pattern(options, results.base, results.items_from);
-    pattern_scales found = scales_from_pattern(pattern, results.items_from, results.labels, options.min_loading);
+    pattern_scales found =
+        scales_from_pattern(pattern, results.items_from, results.labels, options.min_loading);
     results.keys = std::move(found.scales);
     results.below_minimum = std::move(found.below_minimum);
     results.single_item_factors = std::move(found.single_item_factors);
@@ -95,8 +97,10 @@ scales_results run_scales(const scales_options& options) {
 
   // The general factor of every item of the scales, as the data key them.
   const Eigen::VectorXd sd = moments.covariance.diagonal().cwiseSqrt();
-  const Eigen::MatrixXd r = sd.cwiseInverse().asDiagonal() * moments.covariance * sd.cwiseInverse().asDiagonal();
-  const int factors = options.omega_factors > 0 ? options.omega_factors : static_cast<int>(results.keys.size());
+  const Eigen::MatrixXd r =
+      sd.cwiseInverse().asDiagonal() * moments.covariance * sd.cwiseInverse().asDiagonal();
+  const int factors =
+      options.omega_factors > 0 ? options.omega_factors : static_cast<int>(results.keys.size());
   results.omega = schmid_leiman_omega(r, results.omega_items, factors);
 
   if (scores) {
