@@ -7,9 +7,9 @@
 namespace tarvona {
 
 const std::vector<std::string>& rotation_names() {
-  static const std::vector<std::string> names = {"none",     "varimax",  "quartimax", "equamax",
-                                                 "geominT",  "bentlerT", "oblimin",   "quartimin",
-                                                 "geominQ",  "bentlerQ", "promax"};
+  static const std::vector<std::string> names = {"none",    "varimax",  "quartimax", "equamax",
+                                                 "geominT", "bentlerT", "oblimin",   "quartimin",
+                                                 "geominQ", "bentlerQ", "promax"};
   return names;
 }
 
