@@ -26,7 +26,7 @@ struct factor_fit {
   Eigen::VectorXd uniquenesses;   ///< 1 - communalities
   int iterations = 0;
   bool converged = true;
-  std::vector<int> heywood;  ///< variables with a communality >= 1 or a uniqueness at its bound
+  std::vector<int> heywood;       ///< variables with a communality >= 1 or a uniqueness at its bound
 };
 
 /// Fits `factors` factors to the correlation matrix `r` (p x p, positive
