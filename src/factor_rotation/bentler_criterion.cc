@@ -3,12 +3,14 @@
 #include <cmath>
 #include <limits>
 
+#include "factor_rotation/ordered_products.h"
+
 namespace tarvona {
 
 criterion_evaluation bentler_criterion(const Eigen::MatrixXd& loadings) {
   const Eigen::Index k = loadings.cols();
   const Eigen::MatrixXd squared = loadings.array().square().matrix();
-  const Eigen::MatrixXd m = squared.transpose().lazyProduct(squared);
+  const Eigen::MatrixXd m = ordered_transposed_product(squared, squared);
   criterion_evaluation result;
   const Eigen::LLT<Eigen::MatrixXd> cholesky(m);
   if (cholesky.info() != Eigen::Success || !(m.diagonal().minCoeff() > 0.0)) {
@@ -23,7 +25,7 @@ criterion_evaluation bentler_criterion(const Eigen::MatrixXd& loadings) {
   Eigen::MatrixXd difference = cholesky.solve(Eigen::MatrixXd::Identity(k, k));
   for (Eigen::Index j = 0; j < k; ++j) difference(j, j) -= 1.0 / m(j, j);
   result.value = -log_ratio / 4.0;
-  result.gradient = -loadings.cwiseProduct(squared.lazyProduct(difference));
+  result.gradient = -loadings.cwiseProduct(ordered_product(squared, difference));
   return result;
 }
 

@@ -4,6 +4,8 @@
 #include <numeric>
 #include <vector>
 
+#include "factor_rotation/ordered_products.h"
+
 namespace tarvona {
 
 void align_factors(rotation_result& solution) {
@@ -16,7 +18,7 @@ void align_factors(rotation_result& solution) {
   const Eigen::MatrixXd phi = signs.asDiagonal() * solution.phi * signs.asDiagonal();
   const Eigen::MatrixXd transformation = solution.transformation * signs.asDiagonal();
 
-  const Eigen::MatrixXd cross = pattern.transpose().lazyProduct(pattern);
+  const Eigen::MatrixXd cross = ordered_transposed_product(pattern, pattern);
   const Eigen::MatrixXd explained = phi.lazyProduct(cross);
   std::vector<Eigen::Index> order(static_cast<std::size_t>(k));
   std::iota(order.begin(), order.end(), Eigen::Index{0});
@@ -29,7 +31,7 @@ void align_factors(rotation_result& solution) {
     solution.transformation.col(j) = transformation.col(from);
     for (Eigen::Index m = 0; m < k; ++m) solution.phi(m, j) = phi(order[static_cast<std::size_t>(m)], from);
   }
-  solution.structure = solution.pattern.lazyProduct(solution.phi);
+  solution.structure = ordered_product(solution.pattern, solution.phi);
 }
 
 }  // namespace tarvona

@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "factor_rotation/ordered_products.h"
+
 namespace tarvona {
 
 namespace {
@@ -16,14 +18,11 @@ struct oblique_point {
 
 oblique_point evaluate(const Eigen::MatrixXd& loadings, const Eigen::MatrixXd& t,
                        const rotation_criterion& criterion) {
-  // Products are coefficient by coefficient (lazyProduct): Eigen's blocked
-  // products split sums by the cache sizes of the machine, and the rotation
-  // must give the same bits everywhere.
   const Eigen::MatrixXd inverse = t.partialPivLu().inverse();
   oblique_point point;
-  point.rotated = loadings.lazyProduct(inverse.transpose());
+  point.rotated = ordered_product(loadings, inverse.transpose());
   point.evaluation = criterion(point.rotated);
-  const Eigen::MatrixXd inner = point.evaluation.gradient.transpose().lazyProduct(point.rotated);
+  const Eigen::MatrixXd inner = ordered_transposed_product(point.evaluation.gradient, point.rotated);
   point.gradient = -inverse.transpose().lazyProduct(inner);
   return point;
 }

@@ -1,6 +1,6 @@
 // The orthogonal gradient projection algorithm (Jennrich 2001): a step
 // down the gradient of the criterion with respect to T, projected back onto
-// the orthogonal matrices by the polar factor of an SVD, halving the step
+// the orthogonal matrices by its polar factor, halving the step
 // until the criterion falls by at least half the step's first-order promise.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "factor_rotation/kaiser_normalization.h"
+#include "factor_rotation/ordered_products.h"
 #include "factor_rotation/orthogonal_gradient_projection.h"
 #include "factor_rotation/varimax_criterion.h"
 
@@ -41,9 +42,9 @@ rotation_result promax_rotation(const Eigen::MatrixXd& loadings, double kappa, b
   // Least squares of the target on the varimax loadings, by the normal
   // equations: (L'L) U = L' target. L'L is K x K and well conditioned
   // whenever the loadings have full column rank.
-  const Eigen::MatrixXd cross = rotated.transpose().lazyProduct(rotated);
+  const Eigen::MatrixXd cross = ordered_transposed_product(rotated, rotated);
   const Eigen::LLT<Eigen::MatrixXd> cholesky(cross);
-  Eigen::MatrixXd fit = cholesky.solve(rotated.transpose().lazyProduct(target));
+  Eigen::MatrixXd fit = cholesky.solve(ordered_transposed_product(rotated, target));
   const Eigen::MatrixXd fit_inverse_cross = (fit.transpose().lazyProduct(fit)).partialPivLu().inverse();
   for (Eigen::Index j = 0; j < k; ++j) fit.col(j) *= std::sqrt(fit_inverse_cross(j, j));
 
@@ -51,10 +52,10 @@ rotation_result promax_rotation(const Eigen::MatrixXd& loadings, double kappa, b
   const Eigen::MatrixXd whole = varimax.transformation.lazyProduct(fit);
   rotation_result result;
   result.orthogonal = false;
-  result.pattern = multiply_rows(rotated.lazyProduct(fit), lengths);
+  result.pattern = multiply_rows(ordered_product(rotated, fit), lengths);
   result.transformation = whole.partialPivLu().inverse().transpose();
   result.phi = result.transformation.transpose().lazyProduct(result.transformation);
-  result.structure = result.pattern.lazyProduct(result.phi);
+  result.structure = ordered_product(result.pattern, result.phi);
   result.criterion_value = varimax.value;
   result.iterations = varimax.iterations;
   result.converged = varimax.converged;

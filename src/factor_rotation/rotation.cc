@@ -7,6 +7,7 @@
 #include "factor_rotation/criterion_by_name.h"
 #include "factor_rotation/kaiser_normalization.h"
 #include "factor_rotation/oblique_gradient_projection.h"
+#include "factor_rotation/ordered_products.h"
 #include "factor_rotation/orthogonal_gradient_projection.h"
 #include "factor_rotation/promax_rotation.h"
 #include "factor_rotation/random_orthogonal_start.h"
@@ -89,7 +90,7 @@ rotation_result gradient_projection_rotation(const Eigen::MatrixXd& loadings, co
   result.transformation = kept.transformation;
   result.phi = oblique ? Eigen::MatrixXd(kept.transformation.transpose().lazyProduct(kept.transformation))
                        : Eigen::MatrixXd::Identity(k, k);
-  result.structure = result.pattern.lazyProduct(result.phi);
+  result.structure = ordered_product(result.pattern, result.phi);
   result.criterion_value = kept.value;
   result.iterations = kept.iterations;
   result.converged = kept.converged;

@@ -5,17 +5,24 @@ Gradient projection as Jennrich (2001, 2002) and Bernaards and Jennrich
 (2005) give it, each criterion in its matrix form; promax as psych's fa
 computes it, with the least-squares fit by numpy's lstsq.
 
-  independent_rotation.py rotate CRITERION LOADINGS [name=value ...]
+  independent_rotation.py rotate CRITERIA LOADINGS [name=value ...]
+      CRITERIA: one name or several joined by commas.
       LOADINGS: a file "p K" then p rows of K numbers. Options: gamma,
       epsilon, kappa, normalize (0 or 1), start (a file "K K" then the
       start matrix), starts (random starts drawn by numpy, seed 2024),
       tolerance (1e-5).
-      Prints "pattern", "phi", "transformation" (row by row), "value",
-      "iterations", "converged", each a name and its numbers on one line.
+      Prints for each criterion "NAME.pattern", "NAME.phi",
+      "NAME.transformation" (row by row), "NAME.value", "NAME.iterations",
+      "NAME.converged", each a name and its numbers on one line.
+  independent_rotation.py start K SEED S
+      Random orthogonal start S under SEED, K x K, by the library's stated
+      generator (SplitMix64, uniforms in [-1, 1), modified Gram-Schmidt run
+      twice) in plain Python floats, printed as "start" in hexadecimal, row by row.
   independent_rotation.py principal DATASET K
       The principal-component loadings of the data set's correlations,
       printed as "loadings" row by row (p x K), columns signed to a positive sum.
 """
+import math
 import sys
 
 import numpy as np
@@ -189,11 +196,48 @@ def rotate(name, A, options):
     return pattern, phi, T, f, iterations, converged
 
 
+MASK = (1 << 64) - 1
+
+
+def splitmix64_mix(z):
+    z = ((z ^ (z >> 30)) * 0xBF58476D1CE4E5B9) & MASK
+    z = ((z ^ (z >> 27)) * 0x94D049BB133111EB) & MASK
+    return z ^ (z >> 31)
+
+
+def random_start(k, seed, start):
+    state = seed ^ splitmix64_mix(start)
+    columns = []
+    for _ in range(k):
+        column = []
+        for _ in range(k):
+            state = (state + 0x9E3779B97F4A7C15) & MASK
+            column.append((splitmix64_mix(state) >> 11) * 2.0 ** -52 - 1.0)
+        columns.append(column)
+    for _ in range(2):
+        for j in range(k):
+            for m in range(j):
+                dot = columns[m][0] * columns[j][0]
+                for i in range(1, k):
+                    dot += columns[m][i] * columns[j][i]
+                columns[j] = [columns[j][i] - dot * columns[m][i] for i in range(k)]
+            squares = columns[j][0] * columns[j][0]
+            for i in range(1, k):
+                squares += columns[j][i] * columns[j][i]
+            length = math.sqrt(squares)
+            columns[j] = [value / length for value in columns[j]]
+    return [[columns[j][i] for j in range(k)] for i in range(k)]
+
+
 def show(name, values):
     print(name, " ".join(repr(float(v)) for v in np.ravel(values)))
 
 
 def main():
+    if sys.argv[1] == "start":
+        rows = random_start(int(sys.argv[2]), int(sys.argv[3]), int(sys.argv[4]))
+        print("start", " ".join(value.hex() for row in rows for value in row))
+        return
     if sys.argv[1] == "principal":
         with open(sys.argv[2]) as f:
             lines = f.read().splitlines()
@@ -205,15 +249,16 @@ def main():
         loadings *= np.where(loadings.sum(axis=0) < 0, -1.0, 1.0)
         show("loadings", loadings)
         return
-    name, A = sys.argv[2], read_matrix(sys.argv[3])
+    A = read_matrix(sys.argv[3])
     options = dict(argument.split("=", 1) for argument in sys.argv[4:])
-    pattern, phi, T, f, iterations, converged = rotate(name, A, options)
-    show("pattern", pattern)
-    show("phi", phi)
-    show("transformation", T)
-    show("value", [f])
-    show("iterations", [iterations])
-    show("converged", [1.0 if converged else 0.0])
+    for name in sys.argv[2].split(","):
+        pattern, phi, T, f, iterations, converged = rotate(name, A, options)
+        show(name + ".pattern", pattern)
+        show(name + ".phi", phi)
+        show(name + ".transformation", T)
+        show(name + ".value", [f])
+        show(name + ".iterations", [iterations])
+        show(name + ".converged", [1.0 if converged else 0.0])
 
 
 main()

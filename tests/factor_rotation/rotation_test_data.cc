@@ -28,13 +28,22 @@ Eigen::MatrixXd turn(double a, double b, double c) {
   return plane(0, 1, a) * plane(1, 2, b) * plane(0, 2, c);
 }
 
+// One directory for the files handed to the script, removed at exit.
+struct scratch_directory {
+  std::string path;
+  scratch_directory() {
+    path = (std::filesystem::temp_directory_path() / "rotation_test_XXXXXX").string();
+    if (mkdtemp(path.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  }
+  ~scratch_directory() {
+    std::error_code ignored;
+    std::filesystem::remove_all(path, ignored);
+  }
+};
+
 std::string temporary_directory() {
-  static const std::string directory = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "rotation_test_XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    return pattern;
-  }();
-  return directory;
+  static const scratch_directory directory;
+  return directory.path;
 }
 
 }  // namespace
