@@ -44,7 +44,8 @@ void align(Eigen::MatrixXd& loadings) {
   std::vector<Eigen::Index> order(static_cast<std::size_t>(k));
   std::iota(order.begin(), order.end(), 0);
   const Eigen::VectorXd sums = loadings.colwise().squaredNorm();
-  std::stable_sort(order.begin(), order.end(), [&](Eigen::Index a, Eigen::Index b) { return sums(a) > sums(b); });
+  std::stable_sort(order.begin(), order.end(),
+                   [&](Eigen::Index a, Eigen::Index b) { return sums(a) > sums(b); });
   Eigen::MatrixXd ordered(loadings.rows(), k);
   for (Eigen::Index j = 0; j < k; ++j) ordered.col(j) = loadings.col(order[static_cast<std::size_t>(j)]);
   loadings = ordered;
@@ -54,10 +55,14 @@ void align(Eigen::MatrixXd& loadings) {
 
 std::string_view fit_method_name(fit_method method) {
   switch (method) {
-    case fit_method::minres: return "minres";
-    case fit_method::ml: return "ml";
-    case fit_method::pa: return "pa";
-    case fit_method::pc: return "pc";
+    case fit_method::minres:
+      return "minres";
+    case fit_method::ml:
+      return "ml";
+    case fit_method::pa:
+      return "pa";
+    case fit_method::pc:
+      return "pc";
   }
   return "minres";
 }
@@ -77,10 +82,18 @@ factor_fit fit_factors(const Eigen::MatrixXd& r, int factors, fit_method method)
     throw std::invalid_argument("the number of factors must be from 1 to " + std::to_string(r.rows()));
   factor_fit fit;
   switch (method) {
-    case fit_method::minres: fit = fit_minimum_residual(r, factors); break;
-    case fit_method::ml: fit = fit_maximum_likelihood(r, factors); break;
-    case fit_method::pa: fit = fit_principal_axes(r, factors); break;
-    case fit_method::pc: fit = fit_principal_components(r, factors); break;
+    case fit_method::minres:
+      fit = fit_minimum_residual(r, factors);
+      break;
+    case fit_method::ml:
+      fit = fit_maximum_likelihood(r, factors);
+      break;
+    case fit_method::pa:
+      fit = fit_principal_axes(r, factors);
+      break;
+    case fit_method::pc:
+      fit = fit_principal_components(r, factors);
+      break;
   }
   align(fit.loadings);
   fit.communalities = fit.loadings.rowwise().squaredNorm();

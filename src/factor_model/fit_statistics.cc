@@ -93,13 +93,15 @@ fit_statistics compute_fit_statistics(const Eigen::MatrixXd& r, const Eigen::Mat
   const Eigen::MatrixXd solved = model.llt().solve(r);
   fit.objective = solved.trace() - (*log_r - *log_model) - p;
   if (!(multiplier > 0.0)) {
-    add_reason(fit.undefined_reason, "too few observations for the chi-square (N - 1 - (2p + 5)/6 - 2K/3 <= 0)");
+    add_reason(fit.undefined_reason,
+               "too few observations for the chi-square (N - 1 - (2p + 5)/6 - 2K/3 <= 0)");
     return fit;
   }
   fit.chi_square = std::max(*fit.objective * multiplier, 0.0);
   if (!(fit.df > 0.0)) {
-    add_reason(fit.undefined_reason, fit.df == 0.0 ? "df = 0: the model reproduces any correlation matrix"
-                                                   : "df < 0: the model has more parameters than correlations");
+    add_reason(fit.undefined_reason, fit.df == 0.0
+                                         ? "df = 0: the model reproduces any correlation matrix"
+                                         : "df < 0: the model has more parameters than correlations");
     return fit;
   }
   namespace bm = boost::math;

@@ -40,8 +40,8 @@ factor_fit fit_maximum_likelihood(const Eigen::MatrixXd& r, int factors) {
     const Eigen::MatrixXd loadings = likelihood_loadings(scaled, uniquenesses, factors);
     gradient.resize(p);
     for (Eigen::Index i = 0; i < p; ++i) {
-      gradient(i) = (loadings.row(i).squaredNorm() + uniquenesses(i) - r(i, i)) /
-                    (uniquenesses(i) * uniquenesses(i));
+      gradient(i) =
+          (loadings.row(i).squaredNorm() + uniquenesses(i) - r(i, i)) / (uniquenesses(i) * uniquenesses(i));
     }
     return value;
   };
@@ -54,7 +54,8 @@ factor_fit fit_maximum_likelihood(const Eigen::MatrixXd& r, int factors) {
 
   factor_fit fit;
   fit.method = fit_method::ml;
-  fit.loadings = likelihood_loadings(scaled_decomposition(r, search.uniquenesses), search.uniquenesses, factors);
+  fit.loadings =
+      likelihood_loadings(scaled_decomposition(r, search.uniquenesses), search.uniquenesses, factors);
   fit.iterations = search.iterations;
   fit.converged = search.converged;
   for (Eigen::Index i = 0; i < p; ++i) {

@@ -18,8 +18,7 @@ factor_fit fit_minimum_residual(const Eigen::MatrixXd& r, int factors) {
     }
     const Eigen::MatrixXd loadings = leading_loadings(eigen, factors);
     gradient.resize(p);
-    for (Eigen::Index i = 0; i < p; ++i)
-      gradient(i) = -2.0 * (reduced(i, i) - loadings.row(i).squaredNorm());
+    for (Eigen::Index i = 0; i < p; ++i) gradient(i) = -2.0 * (reduced(i, i) - loadings.row(i).squaredNorm());
     return value;
   };
   const uniqueness_search_result search =

@@ -20,7 +20,8 @@ inline constexpr double converged_gradient = 1e-6;
 inline constexpr int search_iterations = 2000;
 
 /// A criterion of the uniquenesses: returns its value and sets the gradient.
-using uniqueness_criterion = std::function<double(const Eigen::VectorXd& uniquenesses, Eigen::VectorXd& gradient)>;
+using uniqueness_criterion =
+    std::function<double(const Eigen::VectorXd& uniquenesses, Eigen::VectorXd& gradient)>;
 
 struct uniqueness_search_result {
   Eigen::VectorXd uniquenesses;

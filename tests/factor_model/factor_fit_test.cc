@@ -2,13 +2,14 @@
 // computation (independent_fit.py) on a table of correlation matrices: a
 // clean structure, Harman's 24 tests, a Heywood case, one factor, and the
 // largest number of factors that leaves df >= 0.
+#include "factor_model/factor_fit.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <functional>
 #include <stdexcept>
 
-#include "factor_model/factor_fit.h"
 #include "factor_model/fit_statistics.h"
 #include "factor_model/fit_test_data.h"
 #include "support/e2e.h"
@@ -40,22 +41,26 @@ std::vector<std::vector<double>> clean_loadings() {
 // One variable that the factors explain almost wholly: its uniqueness
 // would be 0.0004, below the bound of 0.005.
 std::vector<std::vector<double>> heywood_loadings() {
-  return {{0.9998, 0.0}, {0.7, 0.1}, {0.6, 0.2}, {0.65, 0.0}, {0.1, 0.7}, {0.0, 0.6}, {0.2, 0.65}, {0.1, 0.55}};
+  return {{0.9998, 0.0}, {0.7, 0.1}, {0.6, 0.2},  {0.65, 0.0},
+          {0.1, 0.7},    {0.0, 0.6}, {0.2, 0.65}, {0.1, 0.55}};
 }
 
 std::vector<std::vector<double>> seven_loadings() {
-  return {{0.8, 0.1, 0.0}, {0.7, 0.0, 0.2}, {0.1, 0.75, 0.0}, {0.0, 0.6, 0.1},
+  return {{0.8, 0.1, 0.0}, {0.7, 0.0, 0.2},  {0.1, 0.75, 0.0}, {0.0, 0.6, 0.1},
           {0.2, 0.1, 0.7}, {0.0, 0.2, 0.65}, {0.4, 0.4, 0.3}};
 }
 
 const std::vector<fit_case>& fit_cases() {
   static const std::vector<fit_case> cases = {
-      {"clean_structure", []() -> Eigen::MatrixXd { return model_correlations(clean_loadings(), 0.03); }, 250, 3, false},
+      {"clean_structure", []() -> Eigen::MatrixXd { return model_correlations(clean_loadings(), 0.03); }, 250,
+       3, false},
       {"harman24", []() -> Eigen::MatrixXd { return fixture_correlations("harman24.cor"); }, 145, 4, false},
-      {"heywood", []() -> Eigen::MatrixXd { return model_correlations(heywood_loadings(), 0.01); }, 200, 2, true},
+      {"heywood", []() -> Eigen::MatrixXd { return model_correlations(heywood_loadings(), 0.01); }, 200, 2,
+       true},
       {"survey_one_factor", []() -> Eigen::MatrixXd { return survey_correlations(); }, 300, 1, false},
       // Seven variables leave df = 3 for three factors, and none for four.
-      {"largest_df", []() -> Eigen::MatrixXd { return model_correlations(seven_loadings(), 0.02); }, 300, 3, false},
+      {"largest_df", []() -> Eigen::MatrixXd { return model_correlations(seven_loadings(), 0.02); }, 300, 3,
+       false},
   };
   return cases;
 }
@@ -86,12 +91,12 @@ TEST_P(FitAgreesWithNumpy, OnEveryCase) {
     const Eigen::MatrixXd r = data.correlations();
     temp_dir dir;
     write_plain_matrix(dir.file("r.txt"), r);
-    const auto numpy = reference_values(run_reference_script(
-        "tests/factor_model/independent_fit.py", "'" + dir.file("r.txt") + "' " +
-                                                     std::to_string(data.observations) + " " +
-                                                     std::to_string(data.factors) + " " +
-                                                     std::string(fit_method_name(method))));
-    ASSERT_EQ(4u, numpy.size()) << "independent_fit.py gave no results (numpy and scipy for /usr/bin/python3?)";
+    const auto numpy = reference_values(
+        run_reference_script("tests/factor_model/independent_fit.py",
+                             "'" + dir.file("r.txt") + "' " + std::to_string(data.observations) + " " +
+                                 std::to_string(data.factors) + " " + std::string(fit_method_name(method))));
+    ASSERT_EQ(4u, numpy.size())
+        << "independent_fit.py gave no results (numpy and scipy for /usr/bin/python3?)";
 
     const factor_fit fit = fit_factors(r, data.factors, method);
     EXPECT_TRUE(fit.converged);
@@ -110,8 +115,8 @@ TEST_P(FitAgreesWithNumpy, OnEveryCase) {
     ASSERT_EQ(static_cast<std::size_t>(p * data.factors), numpy.at("loadings").size());
     for (Eigen::Index i = 0; i < p; ++i) {
       for (int k = 0; k < data.factors; ++k) {
-        expect_close(numpy.at("loadings")[static_cast<std::size_t>(i * data.factors + k)], fit.loadings(i, k), 1e-5,
-                     "loading " + std::to_string(i) + "," + std::to_string(k));
+        expect_close(numpy.at("loadings")[static_cast<std::size_t>(i * data.factors + k)], fit.loadings(i, k),
+                     1e-5, "loading " + std::to_string(i) + "," + std::to_string(k));
       }
       expect_close(numpy.at("uniquenesses")[static_cast<std::size_t>(i)], fit.uniquenesses(i), 1e-5,
                    "uniqueness " + std::to_string(i));
@@ -119,9 +124,8 @@ TEST_P(FitAgreesWithNumpy, OnEveryCase) {
                    "communality " + std::to_string(i));
     }
 
-    const fit_statistics statistics =
-        compute_fit_statistics(r, fit.loadings, Eigen::MatrixXd::Identity(data.factors, data.factors),
-                               data.observations);
+    const fit_statistics statistics = compute_fit_statistics(
+        r, fit.loadings, Eigen::MatrixXd::Identity(data.factors, data.factors), data.observations);
     const std::vector<double>& expected = numpy.at("stats");
     expect_statistic(expected[0], statistics.objective, "objective");
     expect_statistic(expected[1], statistics.chi_square, "chi-square");
@@ -140,7 +144,8 @@ TEST_P(FitAgreesWithNumpy, OnEveryCase) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Methods, FitAgreesWithNumpy,
-                         ::testing::Values(fit_method::minres, fit_method::ml, fit_method::pa, fit_method::pc),
+                         ::testing::Values(fit_method::minres, fit_method::ml, fit_method::pa,
+                                           fit_method::pc),
                          [](const auto& info) { return std::string(fit_method_name(info.param)); });
 
 TEST(FitFactorsTest, RefusesAFactorCountOutsideOneToP) {

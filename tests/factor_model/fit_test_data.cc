@@ -36,7 +36,8 @@ Eigen::MatrixXd model_correlations(const std::vector<std::vector<double>>& loadi
   const Eigen::Index k = static_cast<Eigen::Index>(loadings[0].size());
   Eigen::MatrixXd l(p, k);
   for (Eigen::Index i = 0; i < p; ++i) {
-    for (Eigen::Index j = 0; j < k; ++j) l(i, j) = loadings[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
+    for (Eigen::Index j = 0; j < k; ++j)
+      l(i, j) = loadings[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)];
   }
   Eigen::MatrixXd r = l * l.transpose();
   for (Eigen::Index i = 0; i < p; ++i) {

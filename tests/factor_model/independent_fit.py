@@ -3,7 +3,9 @@
 numpy and scipy, for the tests to compare with.
 
 Usage: independent_fit.py MATRIX_FILE OBSERVATIONS FACTORS METHOD
-MATRIX_FILE holds p and then the p x p correlations (whitespace separated).
+MATRIX_FILE holds p and then the p x p correlations (whitespace separated),
+or is a raw data file (.dat), whose correlations are used, or a correlation
+matrix in the matrix file format (.cor).
 METHOD is minres, ml, pa or pc. Prints one line per result: a name and its
 values (repr of floats, nan for an undefined statistic):
   loadings       p x K, row by row, each column summing to a positive
@@ -28,6 +30,16 @@ from scipy import optimize, stats
 
 def read_matrix(path):
     tokens = open(path).read().split()
+    if path.endswith(".dat"):
+        # A raw data file: its correlations, with numpy's own pass.
+        n, p = int(tokens[0]), int(tokens[1])
+        rows = [tokens[2 + p + i * (p + 1) + 1:2 + p + (i + 1) * (p + 1)] for i in range(n)]
+        return np.corrcoef(np.array(rows, dtype=float), rowvar=False)
+    if path.endswith(".cor"):
+        # A matrix file: rows, columns, column labels, labelled rows.
+        p = int(tokens[0])
+        return np.array([tokens[2 + p + i * (p + 1) + 1:2 + p + (i + 1) * (p + 1)] for i in range(p)],
+                        dtype=float)
     p = int(tokens[0])
     return np.array([float(t) for t in tokens[1:1 + p * p]]).reshape(p, p)
 
