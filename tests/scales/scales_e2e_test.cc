@@ -76,6 +76,32 @@ General factor: 8 items, 2 group factors (minres, oblimin, Schmid-Leiman)
   EXPECT_EQ(2, json["omega"]["factors"]);
 }
 
+// The scales of tarvona-efa's oblimin pattern of the survey are the
+// survey's three groups of statements, none reversed.
+TEST(ScalesEndToEndTest, ScalesOfTheEfaPattern) {
+  temp_dir dir;
+  dir.write("SURVEY.dat", read_file(std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat"));
+  const std::string efa =
+      (std::filesystem::path(TARVONA_COMPANION_BINARY).parent_path() / "tarvona-efa").string();
+  const run_result fit = run_binary(efa, dir, {"survey", "--factors", "3"});
+  ASSERT_EQ(0, fit.exit_code) << fit.errors;
+  ASSERT_TRUE(dir.exists("SURVEY.epa"));
+  const run_result run = run_scales(dir, {"survey", "--from", "efa"});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  EXPECT_NE(std::string::npos, run.output.find("\n  Items from SURVEY.epa: each on the factor"));
+  const nlohmann::json json = nlohmann::json::parse(dir.read("SURVEY.scales.json"));
+  std::set<std::set<std::string>> groups;
+  for (const nlohmann::json& scale : json["scales"]) {
+    groups.insert(scale["items"].get<std::set<std::string>>());
+    EXPECT_TRUE(scale["reversed"].empty()) << scale["name"];
+  }
+  EXPECT_EQ((std::set<std::set<std::string>>{{"SLEEP", "ENERGY", "FITNESS", "APPETITE"},
+                                             {"FRIENDS", "FAMILY", "CLUBS", "TALK"},
+                                             {"PAY", "TASKS", "BOSS", "CAREER"}}),
+            groups);
+  EXPECT_TRUE(json["left_out"].empty());
+}
+
 // Flags, notes and nulls: B3 keyed with the others when it should be
 // reversed; a scale of two items.
 TEST(ScalesEndToEndTest, FlagsAndUndefinedValues) {
