@@ -67,6 +67,9 @@ gradient_projection_solution oblique_gradient_projection(const Eigen::MatrixXd& 
       if (current.evaluation.value - trial.evaluation.value > 0.5 * norm * norm * step) break;
       step /= 2.0;
     }
+    // A step into a region where the criterion is not a number (a singular
+    // transformation) is never taken: the rotation stops unconverged.
+    if (!std::isfinite(trial.evaluation.value)) break;
     t = std::move(candidate);
     current = std::move(trial);
     gradient = gradient_of(current);
