@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "plot/classes.h"
+#include "plot/efa_figures.h"
 #include "plot/figure_output.h"
 #include "plot/loading_figure.h"
 #include "plot/pattern_figure.h"
@@ -112,6 +113,8 @@ void plot_run(const plot_options& options) {
       ++written;
     }
   }
+
+  if (!options.q_type) written += draw_efa_figures(files, output, options);
 
   if (written == 0) {
     std::string message = "found no result files of " + files.data_name() + " to draw (" + files.path("cev") +
