@@ -171,6 +171,7 @@ const std::vector<man_page>& man_pages() {
       {"docs/tarvona-check.1", companion_sections},
       {"docs/tarvona-plot.1", companion_sections},
       {"docs/tarvona-efa.1", companion_sections},
+      {"docs/tarvona-scales.1", companion_sections},
   };
   return pages;
 }

@@ -58,6 +58,20 @@ IMPORT_SEEDS = [
     (b";c", b'a;"\n1,5;2\n3;8,25e1\nc\na;"\n1,5;2\x083+8,25e1\n'),
 ]
 
+# The keys reader's seeds: a line of variable labels, then the keys text.
+KEYS_SEEDS = [
+    b"SLEEP ENERGY FITNESS APPETITE FRIENDS FAMILY\n# the survey\nHealth: SLEEP ENERGY -FITNESS APPETITE\n"
+    b"Social: FRIENDS FAMILY  # two items\n",
+    b"A B C\r\nOne: A B\r\n\r\nTwo: -C A\r\n",
+    b"A B C\nOne: A B\nOne: B C\n",
+    b"A B C\nOne A B\n",
+    b"A B C\nOne: A - B\n",
+    b"A B C\nOne: A D\n",
+    b"A B C\nA_very_long_name: A B\n",
+    b"A B C\nOne: A\nTwo:\n",
+    b"-A #B C\nOne: C A\n",
+]
+
 
 def fixture(name):
     with open(os.path.join(DATA, name), "rb") as f:
@@ -94,6 +108,10 @@ def main():
     imports = reset("fuzz_import")
     for i, (flags, csv) in enumerate(IMPORT_SEEDS):
         write(imports, "import%02d" % i, flags + b"\n" + csv)
+
+    keys = reset("fuzz_scale_keys")
+    for i, seed in enumerate(KEYS_SEEDS):
+        write(keys, "keys%02d" % i, seed)
 
     runs = reset("fuzz_run")
     for i, arguments in enumerate(RUN_ARGUMENTS):
