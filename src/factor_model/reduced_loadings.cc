@@ -102,7 +102,9 @@ descending_eigen leading_eigen(const Eigen::MatrixXd& symmetric, int count) {
     if (k > 0 && shift - next < 10.0 * tiny) next = shift - 10.0 * tiny;
     shift = next;
     Eigen::VectorXd x(p);
-    for (Eigen::Index i = 0; i < p; ++i) x(i) = 1.0 + 0.5 * std::sin(static_cast<double>(i * (k + 3) + 1));
+    // A start of plain arithmetic (no library function), so that every
+    // machine iterates from the same bits.
+    for (Eigen::Index i = 0; i < p; ++i) x(i) = 1.0 + 0.125 * static_cast<double>((i * (k + 3) + 1) % 7);
     for (int step = 0; step < 4; ++step) {
       shifted_tridiagonal_solve(d, e, shift, tiny, x);
       for (Eigen::Index j = cluster_start; j < k; ++j) x -= vectors.col(j).dot(x) * vectors.col(j);
