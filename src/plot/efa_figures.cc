@@ -25,7 +25,8 @@ void write_heat_map(figure_output& output, const std::string& name, const patter
   figure::canvas measure;
   measure.open_scratch();
   const figure::size extent = pattern_size(measure, input);
-  output.write(name, extent.width, extent.height, [&](figure::canvas& target) { draw_pattern(target, input); });
+  output.write(name, extent.width, extent.height,
+               [&](figure::canvas& target) { draw_pattern(target, input); });
 }
 
 }  // namespace
@@ -51,8 +52,9 @@ int draw_efa_figures(const run_files& files, figure_output& output, const plot_o
   for (int first = 0; first < factors; ++first) {
     for (int second = first + 1; second < factors; ++second) {
       const loading_input plot{files.data_name(), subtitle, &*pattern, first, second, &no_classes};
-      output.write("efa-loadings-" + std::to_string(first + 1) + "-" + std::to_string(second + 1), loading_width,
-                   loading_height, [&](figure::canvas& target) { draw_loadings(target, plot); });
+      output.write("efa-loadings-" + std::to_string(first + 1) + "-" + std::to_string(second + 1),
+                   loading_width, loading_height,
+                   [&](figure::canvas& target) { draw_loadings(target, plot); });
       ++written;
     }
   }
