@@ -6,6 +6,7 @@
 
 #include "matrix/factor_model_data.h"
 #include "matrix/jacobi_queue.h"
+#include "matrix/jacobi_sweeper.h"
 #include "matrix/matrix_test_support.h"
 #include "matrix/reference_kernels.h"
 
@@ -26,13 +27,29 @@ matrix random_matrix(int rows, int cols, unsigned seed) {
   return m;
 }
 
+// One kernel shape's decomposition of `input` against the plain loops'.
+template <class shape>
+void expect_shape_matches(const char* name, const matrix& input, const matrix& expected_a,
+                          const matrix& expected_v) {
+  matrix a = input;
+  matrix v = matrix::identity("I", a.nrows());
+  jacobi_kernels::decompose<shape>(a.row(0), a.nrows(), v);
+  EXPECT_TRUE(same_bits(expected_a, a)) << name << ": eigenvalue matrix";
+  EXPECT_TRUE(same_bits(expected_v, v)) << name << ": eigenvectors";
+}
+
+// The program's jacobi, and every kernel shape whichever one the program was
+// compiled with (each runs on any x86-64, in whatever registers it has).
 void expect_same_jacobi(const matrix& input) {
-  matrix optimised = input;
   matrix reference = input;
-  matrix v = optimised.jacobi();
   matrix expected_v = reference::jacobi(reference);
+  matrix optimised = input;
+  matrix v = optimised.jacobi();
   EXPECT_TRUE(same_bits(reference, optimised)) << "eigenvalue matrix";
   EXPECT_TRUE(same_bits(expected_v, v)) << "eigenvectors";
+  expect_shape_matches<jacobi_kernels::shape_32x8>("32 x 8", input, reference, expected_v);
+  expect_shape_matches<jacobi_kernels::shape_16x4>("16 x 4", input, reference, expected_v);
+  expect_shape_matches<jacobi_kernels::shape_16x2>("16 x 2", input, reference, expected_v);
 }
 
 TEST(KernelIdentityTest, JacobiOnFactorModelCorrelations) {
