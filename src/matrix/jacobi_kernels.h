@@ -59,8 +59,11 @@ using lane_mask = typename lane_types<width>::mask;
 /// rotation keeps that many live). `tile_groups`: row groups whose
 /// width x width tiles rotate_rows_by_tiles holds at once. `stripe_groups`:
 /// vectors across a stripe of columns. `stripe_runs`: p-loops taken in one
-/// walk down a stripe, each holding a pivot row's stripe.
-template <int width_, int block_groups_, int tile_groups_, int stripe_groups_, int stripe_runs_>
+/// walk down a stripe, each holding a pivot row's stripe. `queue_from`: the
+/// order from which rotations are queued; smaller matrices, whose rows all
+/// stay in cache, are rotated directly.
+template <int width_, int block_groups_, int tile_groups_, int stripe_groups_, int stripe_runs_,
+          int queue_from_>
 struct kernel_shape {
   static constexpr int width = width_;
   static constexpr int block_groups = block_groups_;
@@ -69,18 +72,19 @@ struct kernel_shape {
   static constexpr int stripe_groups = stripe_groups_;
   static constexpr int stripe = stripe_groups * width;
   static constexpr int stripe_runs = stripe_runs_;
+  static constexpr int queue_from = queue_from_;
   static_assert(block_groups % tile_groups == 0, "a block splits into whole tile groups");
 };
 
 // 32 registers of 8 doubles (AVX-512): two 8 x 8 tiles and their pivot
 // column, 4 x 4 vectors of pivot stripes and the row being rotated.
-using shape_32x8 = kernel_shape<8, 4, 2, 4, 4>;
+using shape_32x8 = kernel_shape<8, 4, 2, 4, 4, 128>;
 // 16 registers of 4 doubles (AVX, AVX2): two 4 x 4 tiles and their pivots,
 // 2 runs of 4 vectors of pivot stripe and the row being rotated.
-using shape_16x4 = kernel_shape<4, 8, 2, 4, 2>;
+using shape_16x4 = kernel_shape<4, 8, 2, 4, 2, 192>;
 // 16 registers of 2 doubles (SSE2, every x86-64): two 2 x 2 tiles and their
 // pivots, 2 runs of 4 vectors of pivot stripe and the row being rotated.
-using shape_16x2 = kernel_shape<2, 8, 2, 4, 2>;
+using shape_16x2 = kernel_shape<2, 8, 2, 4, 2, 256>;
 
 #if defined(__AVX512F__)
 using native_shape = shape_32x8;
@@ -265,13 +269,13 @@ class row_block {
 
   /// The same where each lane's row starts at its own place in the queue:
   /// the rotation at queue index i goes to the lanes whose start is at most i.
-  void rotate_from(int p, const column_rotation* first, const column_rotation* last, std::int64_t first_index,
-                   const mask* starts) {
+  void rotate_from(int p, const column_rotation* first, const column_rotation* last, double first_index,
+                   const vector* starts) {
     vector* pivot = column(p);
     vector x[groups];
 #pragma GCC unroll 16
     for (int g = 0; g < groups; ++g) x[g] = pivot[g];
-    for (std::int64_t i = first_index; first != last; ++first, ++i) {
+    for (double i = first_index; first != last; ++first, ++i) {
       const double c = first->c;
       const double s = first->s;
       vector* other = column(first->q);
@@ -310,8 +314,8 @@ class row_block {
 // least a whole tile past the last rotation's column.
 template <class shape>
 void rotate_rows_by_tiles(double* const* rows, int p, const column_rotation* first,
-                          const column_rotation* last, std::int64_t first_index,
-                          const lane_mask<shape::width>* starts) {
+                          const column_rotation* last, double first_index,
+                          const lanes<shape::width>* starts) {
   constexpr int width = shape::width;
   constexpr int groups = shape::tile_groups;
   using vector = lanes<width>;
@@ -321,7 +325,7 @@ void rotate_rows_by_tiles(double* const* rows, int p, const column_rotation* fir
 #pragma GCC unroll 16
     for (int b = 0; b < width; ++b) x[g][b] = rows[g * width + b][p];
   }
-  std::int64_t index = first_index;
+  double index = first_index;
   while (first != last) {
     // Tiles start at multiples of the width; one may take in columns left
     // of its first rotation, column p among them, or padding right of the
@@ -374,7 +378,7 @@ void rotate_rows_by_tiles(double* const* rows, int p, const column_rotation* fir
 // The same for the block_rows rows of a block, tile_groups groups at a time.
 template <class shape>
 void rotate_block_tiles(double* const* rows, int p, const column_rotation* first, const column_rotation* last,
-                        std::int64_t first_index, const lane_mask<shape::width>* starts) {
+                        double first_index, const lanes<shape::width>* starts) {
   for (int g = 0; g < shape::block_groups; g += shape::tile_groups) {
     rotate_rows_by_tiles<shape>(rows + g * shape::width, p, first, last, first_index,
                                 starts == nullptr ? nullptr : starts + g);
@@ -475,8 +479,8 @@ void rotate_stripe_runs(double* data, std::size_t n, int k0, const column_rotati
       if (next[i] != lasts[i] && next[i]->q < q) q = next[i]->q;
     }
     if (q == INT_MAX) break;
-    // Pivots are loaded in order; the test against each run's own index
-    // keeps every index into x constant, so x stays in registers.
+      // Pivots are loaded in order; the test against each run's own index
+      // keeps every index into x constant, so x stays in registers.
 #pragma GCC unroll 8
     for (int i = 0; i < run_count; ++i) {
       if (i != loaded || firsts[i]->p >= q) continue;

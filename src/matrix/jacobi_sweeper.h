@@ -24,6 +24,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "matrix/jacobi_kernels.h"
@@ -31,6 +32,32 @@
 #include "matrix/matrix.h"
 
 namespace tarvona::jacobi_kernels {
+
+// The rotation of the pair (p, q) from A[p][p], A[q][q], A[p][q] and
+// A[q][p]: false when the pair is skipped, else its cosine and sine.
+inline bool pair_rotation(double app, double aqq, double apq, double aqp, double& c, double& s) {
+  const double off = (apq + aqp) * 0.5;
+  const double diff = app - aqq;
+  const double root = std::sqrt(4.0 * off * off + diff * diff);
+  if (root == 0.0) return false;
+  if (diff >= 0.0) {
+    // The pair is negligible when off vanishes next to both diagonal
+    // entries in floating-point addition.
+    if (100.0 * std::fabs(off) + std::fabs(app) == std::fabs(app) &&
+        100.0 * std::fabs(off) + std::fabs(aqq) == std::fabs(aqq)) {
+      return false;
+    }
+    c = std::sqrt((root + diff) / (2.0 * root));
+    s = off / (root * c);
+  } else {
+    // No negligibility test here: a smaller value before a larger one is
+    // always rotated, which keeps the eigenvalues in descending order.
+    s = std::sqrt((root - diff) / (2.0 * root));
+    if (off < 0.0) s = -s;
+    c = off / (root * s);
+  }
+  return std::fabs(s) + 1.0 != 1.0;
+}
 
 // Rows of at least n doubles, each starting on a 64-byte boundary (a cache
 // line, and a whole vector of any width), so that vector accesses at columns
@@ -68,7 +95,6 @@ template <class shape>
 class jacobi_sweeper {
   static constexpr int width = shape::width;
   static constexpr int block_rows = shape::block_rows;
-  using mask = lane_mask<width>;
 
  public:
   jacobi_sweeper(const double* a, int n)
@@ -183,21 +209,23 @@ class jacobi_sweeper {
       const int p = queue_[run_start].p;
       // Where each row starts in this run: rows part way into it start at
       // their own place, rows past it never start, spare places run along.
-      mask starts[shape::block_groups];
+      // Queue positions are held as doubles (exact far beyond any queue):
+      // SSE2 compares doubles in one instruction, 64-bit integers not.
+      lanes<width> starts[shape::block_groups];
       std::size_t earliest = run_end;
       std::size_t furthest = run_start;
       bool everyone = true;
       for (int b = 0; b < block_rows; ++b) {
         const int r = start + b;
-        std::int64_t lane_start = static_cast<std::int64_t>(run_start);
+        double lane_start = static_cast<double>(run_start);
         if (r < stop && applied(r) >= run_end) {
-          lane_start = INT64_MAX;
+          lane_start = std::numeric_limits<double>::infinity();
           everyone = false;
         } else if (r < stop) {
           const std::size_t from = std::max(applied(r), run_start);
           earliest = std::min(earliest, from);
           furthest = std::max(furthest, from);
-          lane_start = static_cast<std::int64_t>(from);
+          lane_start = static_cast<double>(from);
           applied(r) = run_end;
         }
         starts[b / width][b % width] = lane_start;
@@ -208,20 +236,19 @@ class jacobi_sweeper {
         if (everyone && earliest == furthest) {
           rotate_block_tiles<shape>(rows, p, queue + earliest, queue + run_end, 0, nullptr);
         } else {
-          rotate_block_tiles<shape>(rows, p, queue + earliest, queue + run_end,
-                                    static_cast<std::int64_t>(earliest), starts);
+          rotate_block_tiles<shape>(rows, p, queue + earliest, queue + run_end, static_cast<double>(earliest),
+                                    starts);
         }
         continue;
       }
       if (earliest < furthest) {
-        block_.rotate_from(p, queue + earliest, queue + furthest, static_cast<std::int64_t>(earliest),
-                           starts);
+        block_.rotate_from(p, queue + earliest, queue + furthest, static_cast<double>(earliest), starts);
       }
       if (furthest == run_end) continue;
       if (everyone) {
         block_.rotate(p, queue + furthest, queue + run_end);
       } else {
-        block_.rotate_from(p, queue + furthest, queue + run_end, static_cast<std::int64_t>(furthest), starts);
+        block_.rotate_from(p, queue + furthest, queue + run_end, static_cast<double>(furthest), starts);
       }
     }
     if (!by_tiles) block_.store();
@@ -244,33 +271,9 @@ class jacobi_sweeper {
       }
       catch_up(q);
       double* row_q = row(q);
-      const double off = (row_p[q] + row_q[p]) * 0.5;
-      const double diff = row_p[p] - row_q[q];
-      const double root = std::sqrt(4.0 * off * off + diff * diff);
-      bool skip = false;
-      double c = 0.0;
-      double s = 0.0;
-      if (root == 0.0) {
-        skip = true;
-      } else if (diff >= 0.0) {
-        // The pair is negligible when off vanishes next to both diagonal
-        // entries in floating-point addition.
-        if (100.0 * std::fabs(off) + std::fabs(row_p[p]) == std::fabs(row_p[p]) &&
-            100.0 * std::fabs(off) + std::fabs(row_q[q]) == std::fabs(row_q[q])) {
-          skip = true;
-        } else {
-          c = std::sqrt((root + diff) / (2.0 * root));
-          s = off / (root * c);
-        }
-      } else {
-        // No negligibility test here: a smaller value before a larger one is
-        // always rotated, which keeps the eigenvalues in descending order.
-        s = std::sqrt((root - diff) / (2.0 * root));
-        if (off < 0.0) s = -s;
-        c = off / (root * s);
-      }
-      if (!skip && std::fabs(s) + 1.0 == 1.0) skip = true;
-      if (skip) {
+      double c;
+      double s;
+      if (!pair_rotation(row_p[p], row_q[q], row_p[q], row_q[p], c, s)) {
         ++skipped;
         continue;
       }
@@ -355,12 +358,64 @@ class jacobi_sweeper {
   row_block<shape> block_;
 };
 
+// Small matrices, where the queue's bookkeeping costs more than it saves:
+// each rotation goes at once to rows p and q of A (in vectors), to columns
+// p and q of A (element by element down the rows) and to rows p and q of V
+// transposed (in vectors), in the order of the plain method.
+template <int width>
+void decompose_directly(double* a, int n, matrix& v) {
+  aligned_rows rows(n, n);
+  aligned_rows vt(n, n);
+  for (int i = 0; i < n; ++i) {
+    std::copy(a + static_cast<std::size_t>(i) * static_cast<std::size_t>(n),
+              a + static_cast<std::size_t>(i + 1) * static_cast<std::size_t>(n), rows.row(i));
+    vt.row(i)[i] = 1.0;
+  }
+  const int stride = static_cast<int>(rows.stride());
+  const long long pairs = static_cast<long long>(n) * (n - 1) / 2;
+  int sweeps = 0;
+  long long skipped = 0;
+  while (sweeps <= 30 && skipped < pairs) {
+    ++sweeps;
+    skipped = 0;
+    for (int p = 0; p < n - 1; ++p) {
+      double* row_p = rows.row(p);
+      for (int q = p + 1; q < n; ++q) {
+        double* row_q = rows.row(q);
+        double c;
+        double s;
+        if (!pair_rotation(row_p[p], row_q[q], row_p[q], row_q[p], c, s)) {
+          ++skipped;
+          continue;
+        }
+        rotate_rows_from<width>(row_p, row_q, 0, stride, c, s);
+        for (int k = 0; k < n; ++k) {
+          double* row_k = rows.row(k);
+          const double t = row_k[p];
+          const double u = row_k[q];
+          row_k[p] = c * t + s * u;
+          row_k[q] = -s * t + c * u;
+        }
+        rotate_rows_from<width>(vt.row(p), vt.row(q), 0, stride, c, s);
+      }
+    }
+  }
+  for (int i = 0; i < n; ++i) {
+    std::copy(rows.row(i), rows.row(i) + n, a + static_cast<std::size_t>(i) * static_cast<std::size_t>(n));
+    for (int k = 0; k < n; ++k) v.at(k, i) = vt.row(i)[k];
+  }
+}
+
 /// Decomposes the n x n row-major matrix `a` in place, leaving the
 /// eigenvalues on its diagonal, and writes the eigenvectors into the columns
 /// of `v` (n x n): at most 31 sweeps, ending early after a sweep that skips
 /// every pair.
 template <class shape>
 void decompose(double* a, int n, matrix& v) {
+  if (n < shape::queue_from) {
+    decompose_directly<shape::width>(a, n, v);
+    return;
+  }
   jacobi_sweeper<shape> sweeper(a, n);
   const long long pairs = static_cast<long long>(n) * (n - 1) / 2;
   int sweeps = 0;

@@ -1,6 +1,7 @@
 // The engine's optimised kernels against the straightforward loops: the same
 // bits on every input, including the awkward ones (exact ties, zeros off the
 // diagonal, negative eigenvalues, sizes that leave ragged blocks).
+#include <climits>
 #include <cmath>
 #include <random>
 
@@ -38,18 +39,28 @@ void expect_shape_matches(const char* name, const matrix& input, const matrix& e
   EXPECT_TRUE(same_bits(expected_v, v)) << name << ": eigenvectors";
 }
 
+// A shape whose rotations are queued at every order, or at none.
+template <class shape, int queue_from>
+using queued_from = jacobi_kernels::kernel_shape<shape::width, shape::block_groups, shape::tile_groups,
+                                                 shape::stripe_groups, shape::stripe_runs, queue_from>;
+
 // The program's jacobi, and every kernel shape whichever one the program was
-// compiled with (each runs on any x86-64, in whatever registers it has).
+// compiled with (each runs on any x86-64, in whatever registers it has),
+// with its rotations queued and applied directly.
 void expect_same_jacobi(const matrix& input) {
+  using namespace jacobi_kernels;
   matrix reference = input;
   matrix expected_v = reference::jacobi(reference);
   matrix optimised = input;
   matrix v = optimised.jacobi();
   EXPECT_TRUE(same_bits(reference, optimised)) << "eigenvalue matrix";
   EXPECT_TRUE(same_bits(expected_v, v)) << "eigenvectors";
-  expect_shape_matches<jacobi_kernels::shape_32x8>("32 x 8", input, reference, expected_v);
-  expect_shape_matches<jacobi_kernels::shape_16x4>("16 x 4", input, reference, expected_v);
-  expect_shape_matches<jacobi_kernels::shape_16x2>("16 x 2", input, reference, expected_v);
+  expect_shape_matches<queued_from<shape_32x8, 0>>("32 x 8 queued", input, reference, expected_v);
+  expect_shape_matches<queued_from<shape_16x4, 0>>("16 x 4 queued", input, reference, expected_v);
+  expect_shape_matches<queued_from<shape_16x2, 0>>("16 x 2 queued", input, reference, expected_v);
+  expect_shape_matches<queued_from<shape_32x8, INT_MAX>>("32 x 8 direct", input, reference, expected_v);
+  expect_shape_matches<queued_from<shape_16x4, INT_MAX>>("16 x 4 direct", input, reference, expected_v);
+  expect_shape_matches<queued_from<shape_16x2, INT_MAX>>("16 x 2 direct", input, reference, expected_v);
 }
 
 TEST(KernelIdentityTest, JacobiOnFactorModelCorrelations) {
