@@ -7,7 +7,9 @@ instruction set.
     env -u OPENBLAS_CORETYPE -u OPENBLAS_L2_SIZE \\
         /usr/bin/python3 bench/eigh_builds.py [BUILD_ROOT] [REPETITIONS]
 
-BUILD_ROOT (default build-eigh) gets one Release build per variant. For
+BUILD_ROOT (default build-eigh) gets one Release build per variant, in
+BUILD_ROOT/native, BUILD_ROOT/x86-64-v3 and BUILD_ROOT/portable (links to
+existing build trees serve as well; they are configured to match). For
 each build it prints the table of eigh_compare.py: jacobi optimised, the
 straightforward loops and numpy.linalg.eigh at p = 100, 200, 400, 800. Then
 the whole type P run (tarvona -R -S) on the 5,000 x 400 file of
@@ -31,9 +33,9 @@ import eigh_compare
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE = os.path.dirname(HERE)
 BUILDS = (
-    ("native", []),
+    ("native", ["-DTARVONA_NATIVE=ON", "-DCMAKE_CXX_FLAGS="]),
     ("x86-64-v3", ["-DTARVONA_NATIVE=OFF", "-DCMAKE_CXX_FLAGS=-march=x86-64-v3"]),
-    ("portable", ["-DTARVONA_NATIVE=OFF"]),
+    ("portable", ["-DTARVONA_NATIVE=OFF", "-DCMAKE_CXX_FLAGS="]),
 )
 WHOLE_RUN = ("W5000X400", 5000, 400)
 
@@ -43,7 +45,7 @@ def build(root):
     for name, flags in BUILDS:
         directory = os.path.join(root, name)
         subprocess.run(["cmake", "-S", SOURCE, "-B", directory, "-DCMAKE_BUILD_TYPE=Release",
-                        "-DTARVONA_BENCH=ON", "-DTARVONA_TESTS=OFF", "-DTARVONA_COMPANIONS=OFF", *flags],
+                        "-DTARVONA_BENCH=ON", "-DTARVONA_COMPANIONS=OFF", *flags],
                        check=True, stdout=subprocess.DEVNULL)
         subprocess.run(["cmake", "--build", directory, "-j2", "--target", "tarvona", "tarvona_matrix_bench"],
                        check=True, stdout=subprocess.DEVNULL)
