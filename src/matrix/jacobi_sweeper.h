@@ -389,7 +389,22 @@ void decompose_directly(double* a, int n, matrix& v) {
           continue;
         }
         rotate_rows_from<width>(row_p, row_q, 0, stride, c, s);
-        for (int k = 0; k < n; ++k) {
+        // Two rows at a time: their elements side by side in one vector
+        // halve the arithmetic of the walk down the columns.
+        int k = 0;
+        for (; k + 2 <= n; k += 2) {
+          double* row_k = rows.row(k);
+          double* next_row = rows.row(k + 1);
+          const lanes<2> t = {row_k[p], next_row[p]};
+          const lanes<2> u = {row_k[q], next_row[q]};
+          const lanes<2> rotated_t = c * t + s * u;
+          const lanes<2> rotated_u = -s * t + c * u;
+          row_k[p] = rotated_t[0];
+          next_row[p] = rotated_t[1];
+          row_k[q] = rotated_u[0];
+          next_row[q] = rotated_u[1];
+        }
+        if (k < n) {
           double* row_k = rows.row(k);
           const double t = row_k[p];
           const double u = row_k[q];
