@@ -479,10 +479,10 @@ void rotate_stripe_runs(double* data, std::size_t n, int k0, const column_rotati
       if (next[i] != lasts[i] && next[i]->q < q) q = next[i]->q;
     }
     if (q == INT_MAX) break;
-      // Pivots are loaded in order; the test against each run's own index
-      // keeps every index into x constant, so x stays in registers.
 #pragma GCC unroll 8
     for (int i = 0; i < run_count; ++i) {
+      // Pivots are loaded in order; the test against each run's own index
+      // keeps every index into x constant, so x stays in registers.
       if (i != loaded || firsts[i]->p >= q) continue;
       const double* pivot = row_of(firsts[i]->p);
 #pragma GCC unroll 16

@@ -21,7 +21,6 @@
 #pragma once
 
 #include <algorithm>
-#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -360,7 +359,7 @@ class jacobi_sweeper {
 
 // Small matrices, where the queue's bookkeeping costs more than it saves:
 // each rotation goes at once to rows p and q of A (in vectors), to columns
-// p and q of A (element by element down the rows) and to rows p and q of V
+// p and q of A (down the rows, two rows to a vector) and to rows p and q of V
 // transposed (in vectors), in the order of the plain method.
 template <int width>
 void decompose_directly(double* a, int n, matrix& v) {
