@@ -34,60 +34,74 @@ int bound_exponent_for(double largest) {
   return std::clamp(exponent, -900, 960);
 }
 
+/// Doubles in the widest vector the kernels are laid out for.
+constexpr std::size_t vector_doubles = 8;
+
+/// The nine products of the parts x1..x3 of one value with the parts y1..y3
+/// of another, each added to its level a + b.
+struct level_sums_of_pair {
+  double s2, s3, s4, s5, s6;
+  inline void add(double x1, double x2, double x3, double y1, double y2, double y3) {
+    s2 = add_product(s2, x1, y1);
+    s3 = add_product(s3, x1, y2);
+    s3 = add_product(s3, x2, y1);
+    s4 = add_product(s4, x1, y3);
+    s4 = add_product(s4, x2, y2);
+    s4 = add_product(s4, x3, y1);
+    s5 = add_product(s5, x2, y3);
+    s5 = add_product(s5, x3, y2);
+    s6 = add_product(s6, x3, y3);
+  }
+};
+
 /// Adds part a of x_j times part b of x_k to level a + b of every pair
-/// (j, k >= j), for the `rows` observations of the sweep (1 or 2); a pair of
-/// observations shares the loads and stores of the level sums.
+/// (j, k >= j), for the `rows` observations of the sweep (1 to 4); the
+/// observations of a sweep share the loads and stores of the level sums.
 template <int rows>
-void add_level_products(int variables, const double* __restrict parts, double* __restrict level_sums,
-                        std::size_t pairs) {
-  const std::size_t size = static_cast<std::size_t>(variables);
-  std::size_t start = 0;
-  for (std::size_t j = 0; j < size; ++j) {
-    const std::size_t length = size - j;
-    double* __restrict level2 = level_sums + start;
-    double* __restrict level3 = level_sums + pairs + start;
-    double* __restrict level4 = level_sums + 2 * pairs + start;
-    double* __restrict level5 = level_sums + 3 * pairs + start;
-    double* __restrict level6 = level_sums + 4 * pairs + start;
-    const double* __restrict first1 = parts + j;
-    const double* __restrict first2 = parts + size + j;
-    const double* __restrict first3 = parts + 2 * size + j;
-    const double a1 = first1[0], a2 = first2[0], a3 = first3[0];
-    const double* __restrict second1 = parts + 3 * size + j;
-    const double* __restrict second2 = parts + 4 * size + j;
-    const double* __restrict second3 = parts + 5 * size + j;
-    const double b1 = rows == 2 ? second1[0] : 0.0;
-    const double b2 = rows == 2 ? second2[0] : 0.0;
-    const double b3 = rows == 2 ? second3[0] : 0.0;
+void add_level_products(std::size_t variables, std::size_t width, const double* __restrict parts,
+                        double* __restrict level_sums) {
+  const std::size_t level_size = variables * width;
+  for (std::size_t j = 0; j < variables; ++j) {
+    // From the vector boundary at or below j to the padded end of the row:
+    // a few pairs below the diagonal are computed and never used, so that
+    // no row ends in a scalar remainder.
+    const std::size_t first = j / vector_doubles * vector_doubles;
+    const std::size_t length = width - first;
+    double* __restrict level2 = level_sums + j * width + first;
+    double* __restrict level3 = level2 + level_size;
+    double* __restrict level4 = level3 + level_size;
+    double* __restrict level5 = level4 + level_size;
+    double* __restrict level6 = level5 + level_size;
+    // Part a of row r: parts + (3 r + a) * width.
+    const double* __restrict r0a = parts + first;
+    const double* __restrict r0b = parts + width + first;
+    const double* __restrict r0c = parts + 2 * width + first;
+    const double* __restrict r1a = parts + 3 * width + first;
+    const double* __restrict r1b = parts + 4 * width + first;
+    const double* __restrict r1c = parts + 5 * width + first;
+    const double* __restrict r2a = parts + 6 * width + first;
+    const double* __restrict r2b = parts + 7 * width + first;
+    const double* __restrict r2c = parts + 8 * width + first;
+    const double* __restrict r3a = parts + 9 * width + first;
+    const double* __restrict r3b = parts + 10 * width + first;
+    const double* __restrict r3c = parts + 11 * width + first;
+    const std::size_t own = j - first;
+    const double x0a = r0a[own], x0b = r0b[own], x0c = r0c[own];
+    const double x1a = r1a[own], x1b = r1b[own], x1c = r1c[own];
+    const double x2a = r2a[own], x2b = r2b[own], x2c = r2c[own];
+    const double x3a = r3a[own], x3b = r3b[own], x3c = r3c[own];
     for (std::size_t i = 0; i < length; ++i) {
-      double s2 = level2[i], s3 = level3[i], s4 = level4[i], s5 = level5[i], s6 = level6[i];
-      s2 = add_product(s2, a1, first1[i]);
-      s3 = add_product(s3, a1, first2[i]);
-      s3 = add_product(s3, a2, first1[i]);
-      s4 = add_product(s4, a1, first3[i]);
-      s4 = add_product(s4, a2, first2[i]);
-      s4 = add_product(s4, a3, first1[i]);
-      s5 = add_product(s5, a2, first3[i]);
-      s5 = add_product(s5, a3, first2[i]);
-      s6 = add_product(s6, a3, first3[i]);
-      if constexpr (rows == 2) {
-        s2 = add_product(s2, b1, second1[i]);
-        s3 = add_product(s3, b1, second2[i]);
-        s3 = add_product(s3, b2, second1[i]);
-        s4 = add_product(s4, b1, second3[i]);
-        s4 = add_product(s4, b2, second2[i]);
-        s4 = add_product(s4, b3, second1[i]);
-        s5 = add_product(s5, b2, second3[i]);
-        s5 = add_product(s5, b3, second2[i]);
-        s6 = add_product(s6, b3, second3[i]);
-      }
-      level2[i] = s2;
-      level3[i] = s3;
-      level4[i] = s4;
-      level5[i] = s5;
-      level6[i] = s6;
+      level_sums_of_pair sums{level2[i], level3[i], level4[i], level5[i], level6[i]};
+      sums.add(x0a, x0b, x0c, r0a[i], r0b[i], r0c[i]);
+      if constexpr (rows >= 2) sums.add(x1a, x1b, x1c, r1a[i], r1b[i], r1c[i]);
+      if constexpr (rows >= 3) sums.add(x2a, x2b, x2c, r2a[i], r2b[i], r2c[i]);
+      if constexpr (rows >= 4) sums.add(x3a, x3b, x3c, r3a[i], r3b[i], r3c[i]);
+      level2[i] = sums.s2;
+      level3[i] = sums.s3;
+      level4[i] = sums.s4;
+      level5[i] = sums.s5;
+      level6[i] = sums.s6;
     }
-    start += length;
   }
 }
 
@@ -115,15 +129,17 @@ void exact_product(double a, double b, double& hi, double& lo) {
 exact_comoments::exact_comoments(int variables)
     : variables_(variables),
       bounds_(static_cast<std::size_t>(variables), 1.0),
+      inverse_bounds_(static_cast<std::size_t>(variables), 1.0),
       bound_exponents_(static_cast<std::size_t>(variables), 0),
       largest_(static_cast<std::size_t>(variables), 0.0),
       scales_(static_cast<std::size_t>(variables), 0),
       scaled_(static_cast<std::size_t>(variables), 0),
-      parts_(6 * static_cast<std::size_t>(variables), 0.0),
       is_leftover_(static_cast<std::size_t>(variables), 0) {
-  const std::size_t pairs = static_cast<std::size_t>(variables) * (static_cast<std::size_t>(variables) + 1) / 2;
-  level_sums_.assign(levels * pairs, 0.0);
-  sums_.resize(pairs);
+  const std::size_t size = static_cast<std::size_t>(variables);
+  width_ = (size + vector_doubles - 1) / vector_doubles * vector_doubles;
+  parts_.assign(3 * sweep_rows * width_, 0.0);
+  level_sums_.assign(levels * size * width_, 0.0);
+  sums_.resize(size * (size + 1) / 2);
 }
 
 std::size_t exact_comoments::pair_index(int j, int k) const {
@@ -134,28 +150,29 @@ std::size_t exact_comoments::pair_index(int j, int k) const {
   return row * size - row * (row - 1) / 2 + static_cast<std::size_t>(k - j);
 }
 
-void exact_comoments::add(const double* values) {
-  if (block_rows_ == 0) start_block(values);
-  split_observation(0, values);
-  add_level_products<1>(variables_, parts_.data(), level_sums_.data(), sums_.size());
-  count_rows(1);
-}
-
-void exact_comoments::add_pair(const double* values, const double* next_values) {
-  if (block_rows_ == 0) start_block(values);
-  split_observation(0, values);
-  split_observation(1, next_values);
-  add_level_products<2>(variables_, parts_.data(), level_sums_.data(), sums_.size());
-  count_rows(2);
+void exact_comoments::add_rows(const double* rows, int count) {
+  const std::size_t size = static_cast<std::size_t>(variables_);
+  for (; count > 0; count -= sweep_rows, rows += sweep_rows * size) {
+    if (block_rows_ == 0) start_block(rows);
+    const int taken = count < sweep_rows ? count : sweep_rows;
+    for (int r = 0; r < taken; ++r) split_observation(r, rows + static_cast<std::size_t>(r) * size);
+    switch (taken) {
+      case 1: add_level_products<1>(size, width_, parts_.data(), level_sums_.data()); break;
+      case 2: add_level_products<2>(size, width_, parts_.data(), level_sums_.data()); break;
+      case 3: add_level_products<3>(size, width_, parts_.data(), level_sums_.data()); break;
+      default: add_level_products<4>(size, width_, parts_.data(), level_sums_.data()); break;
+    }
+    count_rows(taken);
+  }
 }
 
 void exact_comoments::count_rows(int rows) {
   observations_ += rows;
   block_rows_ += rows;
   // The first block is short: its bounds come from one observation only.
-  // A block ends before another pair could take it past block_size.
+  // A block ends before another sweep could take it past block_size.
   const int size = observations_ == block_rows_ ? first_block_size : block_size;
-  if (block_rows_ >= size - 1) finish_block();
+  if (block_rows_ > size - sweep_rows) finish_block();
 }
 
 void exact_comoments::start_block(const double* values) {
@@ -163,16 +180,18 @@ void exact_comoments::start_block(const double* values) {
     const int exponent = bound_exponent_for(observations_ == 0 ? std::fabs(values[j]) : largest_[j]);
     bound_exponents_[j] = exponent;
     bounds_[j] = power_of_two(exponent);
+    inverse_bounds_[j] = power_of_two(-exponent);
     largest_[j] = 0.0;
   }
 }
 
 void exact_comoments::split_observation(int row, const double* values) {
   const std::size_t size = static_cast<std::size_t>(variables_);
-  double* __restrict part1 = parts_.data() + 3 * static_cast<std::size_t>(row) * size;
-  double* __restrict part2 = part1 + size;
-  double* __restrict part3 = part2 + size;
+  double* __restrict part1 = parts_.data() + 3 * static_cast<std::size_t>(row) * width_;
+  double* __restrict part2 = part1 + width_;
+  double* __restrict part3 = part2 + width_;
   const double* __restrict bounds = bounds_.data();
+  const double* __restrict inverses = inverse_bounds_.data();
   double* __restrict largest = largest_.data();
   std::uint64_t any_leftover = 0;
   for (std::size_t j = 0; j < size; ++j) {
@@ -192,7 +211,7 @@ void exact_comoments::split_observation(int row, const double* values) {
     const double rest2 = rest1 - middle;
     const double low = (constant3 + rest2) - constant3;
     const double rest3 = rest2 - low;
-    const double inverse = 1.0 / bound;
+    const double inverse = inverses[j];
     part1[j] = high * inverse;
     part2[j] = middle * inverse;
     part3[j] = low * inverse;
@@ -260,19 +279,22 @@ void exact_comoments::finish_block() {
       scaled_[j] = 1;
     }
   }
-  const std::size_t pairs = sums_.size();
+  const std::size_t size = static_cast<std::size_t>(variables_);
+  const std::size_t level_size = size * width_;
   std::size_t index = 0;
-  for (int j = 0; j < variables_; ++j) {
-    for (int k = j; k < variables_; ++k, ++index) {
-      const int shift = bound_exponents_[static_cast<std::size_t>(j)] + bound_exponents_[static_cast<std::size_t>(k)] -
-                        scales_[static_cast<std::size_t>(j)] - scales_[static_cast<std::size_t>(k)];
-      for (int level = 0; level < levels; ++level) {
-        double& level_sum = level_sums_[static_cast<std::size_t>(level) * pairs + index];
-        if (level_sum != 0.0) sums_[index].add(std::ldexp(level_sum, shift));
-        level_sum = 0.0;
+  for (std::size_t j = 0; j < size; ++j) {
+    for (std::size_t k = j; k < size; ++k, ++index) {
+      const int shift = bound_exponents_[j] + bound_exponents_[k] - scales_[j] - scales_[k];
+      // Scaling by a power of two is exact while it stays a normal double.
+      const bool in_range = shift > -800 && shift < 800;
+      const double factor = in_range ? power_of_two(shift) : 1.0;
+      for (std::size_t level = 0; level < levels; ++level) {
+        const double level_sum = level_sums_[level * level_size + j * width_ + k];
+        if (level_sum != 0.0) sums_[index].add(in_range ? level_sum * factor : std::ldexp(level_sum, shift));
       }
     }
   }
+  std::fill(level_sums_.begin(), level_sums_.end(), 0.0);
   block_rows_ = 0;
 }
 

@@ -50,11 +50,10 @@ class exact_comoments {
  public:
   explicit exact_comoments(int variables);
 
-  /// Adds one observation: `values` holds one value of each variable (up
-  /// to 2^31 observations).
-  void add(const double* values);
-  /// add(values), then add(next_values), in one sweep over the pairs.
-  void add_pair(const double* values, const double* next_values);
+  /// Adds `count` observations stored one after another, each one value of
+  /// every variable (up to 2^31 observations in all); up to four at a time
+  /// go in one sweep over the pairs.
+  void add_rows(const double* rows, int count);
   /// Ends the last block; call once after the last observation.
   void finish();
   /// After finish(): the exact sum of x_j * x_k over the observations,
@@ -70,13 +69,14 @@ class exact_comoments {
   static constexpr int block_size = 1024;
   static constexpr int first_block_size = 64;
   static constexpr int levels = 5;
+  static constexpr int sweep_rows = 4;
 
   std::size_t pair_index(int j, int k) const;
   /// Chooses each variable's bound for a new block.
   void start_block(const double* values);
   /// Moves the block's level sums into the exact sums.
   void finish_block();
-  /// Splits observation `row` (0 or 1) of the current sweep into its parts,
+  /// Splits observation `row` (0 to 3) of the current sweep into its parts,
   /// and adds what the split does not take to the exact sums directly.
   void split_observation(int row, const double* values);
   /// Adds x_j * x_k exactly to the pair's exact sum.
@@ -85,14 +85,18 @@ class exact_comoments {
 
   int variables_;
   std::vector<double> bounds_;
+  std::vector<double> inverse_bounds_;
   std::vector<int> bound_exponents_;
   std::vector<double> largest_;
   std::vector<int> scales_;
   std::vector<char> scaled_;
+  /// Rows padded with zeros to a whole number of vectors.
+  std::size_t width_ = 0;
   /// Parts of the observations of the current sweep, divided by the bound:
-  /// row r, part a (0 to 2), variable j at ((3 r + a) * variables + j).
+  /// row r, part a (0 to 2), variable j at ((3 r + a) * width_ + j).
   std::vector<double> parts_;
-  /// Level sums: level l (0 to 4 for a + b = 2 to 6) of pair i at l * pairs + i.
+  /// Level sums: level l (0 to 4 for a + b = 2 to 6) of pair (j, k >= j) at
+  /// (l * variables + j) * width_ + k.
   std::vector<double> level_sums_;
   std::vector<exact_sum> sums_;
   std::vector<int> leftovers_;

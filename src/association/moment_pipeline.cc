@@ -38,14 +38,9 @@ void moment_pipeline::commit_row() {
 void moment_pipeline::add_batch(const std::vector<double>& batch, int rows) {
   const double* row = batch.data();
   int added = 0;
-  for (; added + 2 <= rows; added += 2, row += 2 * variables_) {
-    sums_.add_pair(row, row + variables_);
-    comoments_.add_pair(row, row + variables_);
-  }
-  if (added < rows) {
-    sums_.add(row);
-    comoments_.add(row);
-  }
+  for (; added + 2 <= rows; added += 2, row += 2 * variables_) sums_.add_pair(row, row + variables_);
+  if (added < rows) sums_.add(row);
+  comoments_.add_rows(batch.data(), rows);
 }
 
 void moment_pipeline::hand_over() {
