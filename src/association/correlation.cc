@@ -6,8 +6,6 @@
 #include <string_view>
 #include <vector>
 
-#include "association/exact_comoments.h"
-#include "association/exact_means.h"
 #include "association/image_covariance.h"
 #include "association/moment_pipeline.h"
 #include "association/moment_rounding.h"
@@ -80,10 +78,8 @@ void compute_correlations() {
   }
   if (caching) cache.finish(observations);
   pipeline.finish();
-  const exact_means& sums = pipeline.sums();
-  const exact_comoments& comoments = pipeline.comoments();
 
-  const rounded_moments moments = round_moments(sums, comoments, static_cast<std::uint32_t>(observations));
+  const rounded_moments moments = round_moments(pipeline, static_cast<std::uint32_t>(observations));
   // A value beyond the range of doubles (1e400) would leave infinities and
   // not-a-numbers in every result, which later stages read back as 0: the
   // file is refused instead.
@@ -96,7 +92,7 @@ void compute_correlations() {
     for (int k = 0; k < variables; ++k)
       correlations.at(j, k) = moments.correlations[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(k)];
   }
-  for (int j = 0; j < variables; ++j) means.at(0, j) = sums.mean(j);
+  for (int j = 0; j < variables; ++j) means.at(0, j) = pipeline.sums().mean(j);
 
   correlations.write_file(result_file("cor"));
   means.write_file(result_file("mns"));

@@ -58,16 +58,16 @@ struct level_sums_of_pair {
 /// (j, k >= j), for the `rows` observations of the sweep (1 to 4); the
 /// observations of a sweep share the loads and stores of the level sums.
 template <int rows>
-void add_level_products(std::size_t variables, std::size_t width, const double* __restrict parts,
-                        double* __restrict level_sums) {
-  const std::size_t level_size = variables * width;
-  for (std::size_t j = 0; j < variables; ++j) {
+void add_level_products(std::size_t first_row, std::size_t end_row, std::size_t width,
+                        const double* __restrict parts, double* __restrict level_sums) {
+  const std::size_t level_size = (end_row - first_row) * width;
+  for (std::size_t j = first_row; j < end_row; ++j) {
     // From the vector boundary at or below j to the padded end of the row:
     // a few pairs below the diagonal are computed and never used, so that
     // no row ends in a scalar remainder.
     const std::size_t first = j / vector_doubles * vector_doubles;
     const std::size_t length = width - first;
-    double* __restrict level2 = level_sums + j * width + first;
+    double* __restrict level2 = level_sums + (j - first_row) * width + first;
     double* __restrict level3 = level2 + level_size;
     double* __restrict level4 = level3 + level_size;
     double* __restrict level5 = level4 + level_size;
@@ -126,8 +126,10 @@ void exact_product(double a, double b, double& hi, double& lo) {
 
 }  // namespace
 
-exact_comoments::exact_comoments(int variables)
+exact_comoments::exact_comoments(int variables, int first_row, int end_row)
     : variables_(variables),
+      first_row_(first_row),
+      end_row_(end_row),
       bounds_(static_cast<std::size_t>(variables), 1.0),
       inverse_bounds_(static_cast<std::size_t>(variables), 1.0),
       bound_exponents_(static_cast<std::size_t>(variables), 0),
@@ -138,29 +140,40 @@ exact_comoments::exact_comoments(int variables)
   const std::size_t size = static_cast<std::size_t>(variables);
   width_ = (size + vector_doubles - 1) / vector_doubles * vector_doubles;
   parts_.assign(3 * sweep_rows * width_, 0.0);
-  level_sums_.assign(levels * size * width_, 0.0);
-  sums_.resize(size * (size + 1) / 2);
+  level_sums_.assign(levels * static_cast<std::size_t>(end_row - first_row) * width_, 0.0);
+  sums_.resize(triangle_index(end_row, end_row) - triangle_index(first_row, first_row));
 }
 
-std::size_t exact_comoments::pair_index(int j, int k) const {
-  if (j > k) std::swap(j, k);
+std::size_t exact_comoments::triangle_index(int j, int k) const {
   const std::size_t row = static_cast<std::size_t>(j);
   const std::size_t size = static_cast<std::size_t>(variables_);
   // Rows 0 .. j-1 of the upper triangle hold size + (size-1) + ... entries.
   return row * size - row * (row - 1) / 2 + static_cast<std::size_t>(k - j);
 }
 
+std::size_t exact_comoments::pair_index(int j, int k) const {
+  if (j > k) std::swap(j, k);
+  return triangle_index(j, k) - triangle_index(first_row_, first_row_);
+}
+
+bool exact_comoments::holds(int j, int k) const {
+  const int row = j < k ? j : k;
+  return row >= first_row_ && row < end_row_;
+}
+
 void exact_comoments::add_rows(const double* rows, int count) {
   const std::size_t size = static_cast<std::size_t>(variables_);
+  const std::size_t first = static_cast<std::size_t>(first_row_);
+  const std::size_t end = static_cast<std::size_t>(end_row_);
   for (; count > 0; count -= sweep_rows, rows += sweep_rows * size) {
     if (block_rows_ == 0) start_block(rows);
     const int taken = count < sweep_rows ? count : sweep_rows;
     for (int r = 0; r < taken; ++r) split_observation(r, rows + static_cast<std::size_t>(r) * size);
     switch (taken) {
-      case 1: add_level_products<1>(size, width_, parts_.data(), level_sums_.data()); break;
-      case 2: add_level_products<2>(size, width_, parts_.data(), level_sums_.data()); break;
-      case 3: add_level_products<3>(size, width_, parts_.data(), level_sums_.data()); break;
-      default: add_level_products<4>(size, width_, parts_.data(), level_sums_.data()); break;
+      case 1: add_level_products<1>(first, end, width_, parts_.data(), level_sums_.data()); break;
+      case 2: add_level_products<2>(first, end, width_, parts_.data(), level_sums_.data()); break;
+      case 3: add_level_products<3>(first, end, width_, parts_.data(), level_sums_.data()); break;
+      default: add_level_products<4>(first, end, width_, parts_.data(), level_sums_.data()); break;
     }
     count_rows(taken);
   }
@@ -245,7 +258,7 @@ void exact_comoments::split_observation(int row, const double* values) {
     const double x = values[j];
     if (!std::isfinite(x)) continue;
     for (int k = 0; k < variables_; ++k) {
-      if (is_leftover_[static_cast<std::size_t>(k)] && k < j) continue;
+      if ((is_leftover_[static_cast<std::size_t>(k)] && k < j) || !holds(j, k)) continue;
       const double y = values[k];
       if (y == 0.0 || !std::isfinite(y)) continue;
       add_exact_product(j, k, x, y);
@@ -280,16 +293,17 @@ void exact_comoments::finish_block() {
     }
   }
   const std::size_t size = static_cast<std::size_t>(variables_);
-  const std::size_t level_size = size * width_;
+  const std::size_t first = static_cast<std::size_t>(first_row_);
+  const std::size_t level_size = (static_cast<std::size_t>(end_row_) - first) * width_;
   std::size_t index = 0;
-  for (std::size_t j = 0; j < size; ++j) {
+  for (std::size_t j = first; j < static_cast<std::size_t>(end_row_); ++j) {
     for (std::size_t k = j; k < size; ++k, ++index) {
       const int shift = bound_exponents_[j] + bound_exponents_[k] - scales_[j] - scales_[k];
       // Scaling by a power of two is exact while it stays a normal double.
       const bool in_range = shift > -800 && shift < 800;
       const double factor = in_range ? power_of_two(shift) : 1.0;
       for (std::size_t level = 0; level < levels; ++level) {
-        const double level_sum = level_sums_[level * level_size + j * width_ + k];
+        const double level_sum = level_sums_[level * level_size + (j - first) * width_ + k];
         if (level_sum != 0.0) sums_[index].add(in_range ? level_sum * factor : std::ldexp(level_sum, shift));
       }
     }
@@ -301,7 +315,5 @@ void exact_comoments::finish_block() {
 void exact_comoments::finish() {
   if (block_rows_ > 0) finish_block();
 }
-
-const exact_sum& exact_comoments::products(int j, int k) const { return sums_[pair_index(j, k)]; }
 
 }  // namespace tarvona

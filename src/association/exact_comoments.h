@@ -48,7 +48,9 @@ namespace tarvona {
 
 class exact_comoments {
  public:
-  explicit exact_comoments(int variables);
+  /// Keeps the pairs (j, k >= j) with first_row <= j < end_row, so that
+  /// threads can share the pairs of one pass.
+  exact_comoments(int variables, int first_row, int end_row);
 
   /// Adds `count` observations stored one after another, each one value of
   /// every variable (up to 2^31 observations in all); up to four at a time
@@ -56,14 +58,15 @@ class exact_comoments {
   void add_rows(const double* rows, int count);
   /// Ends the last block; call once after the last observation.
   void finish();
-  /// After finish(): the exact sum of x_j * x_k over the observations,
-  /// divided by 2^(scale(j) + scale(k)). Infinities and not-a-numbers are
-  /// left out: they show in the sums of the values.
-  const exact_sum& products(int j, int k) const;
-  /// The power of two by which the values of variable `j` are divided in
-  /// the sums of products.
-  int scale(int j) const { return scales_[static_cast<std::size_t>(j)]; }
-  int variables() const { return variables_; }
+  /// Whether the pair (j, k), in either order, is one of those kept.
+  bool holds(int j, int k) const;
+  /// After finish(), for a pair kept: the exact sum of x_j * x_k over the
+  /// observations, divided by 2^product_scale(j, k). Infinities and
+  /// not-a-numbers are left out: they show in the sums of the values.
+  const exact_sum& products(int j, int k) const { return sums_[pair_index(j, k)]; }
+  int product_scale(int j, int k) const {
+    return scales_[static_cast<std::size_t>(j)] + scales_[static_cast<std::size_t>(k)];
+  }
 
  private:
   static constexpr int block_size = 1024;
@@ -71,6 +74,8 @@ class exact_comoments {
   static constexpr int levels = 5;
   static constexpr int sweep_rows = 4;
 
+  /// Index of pair (j, k >= j) in the whole upper triangle, by rows.
+  std::size_t triangle_index(int j, int k) const;
   std::size_t pair_index(int j, int k) const;
   /// Chooses each variable's bound for a new block.
   void start_block(const double* values);
@@ -84,6 +89,8 @@ class exact_comoments {
   void count_rows(int rows);
 
   int variables_;
+  int first_row_;
+  int end_row_;
   std::vector<double> bounds_;
   std::vector<double> inverse_bounds_;
   std::vector<int> bound_exponents_;

@@ -1,93 +1,120 @@
 #include "association/moment_pipeline.h"
 
 #include <cstdlib>
-#include <string_view>
+#include <string>
 
 namespace tarvona {
 
+namespace {
+
+/// The first row of each share of the upper triangle, and the end: rows cut
+/// where the pairs before them reach an equal part of all pairs.
+std::vector<int> share_rows(int variables, int shares) {
+  const long long pairs = static_cast<long long>(variables) * (variables + 1) / 2;
+  std::vector<int> rows = {0};
+  long long before = 0;
+  for (int j = 0; j < variables && static_cast<int>(rows.size()) < shares; ++j) {
+    before += variables - j;
+    if (before * shares >= pairs * static_cast<long long>(rows.size())) rows.push_back(j + 1);
+  }
+  while (static_cast<int>(rows.size()) <= shares) rows.push_back(variables);
+  rows.back() = variables;
+  return rows;
+}
+
+}  // namespace
+
 int pass_threads() {
   if (const char* setting = std::getenv("TARVONA_THREADS")) {
-    const std::string_view text(setting);
-    if (text == "1") return 1;
-    if (text == "2") return 2;
+    char* end = nullptr;
+    const long threads = std::strtol(setting, &end, 10);
+    if (end != setting && *end == '\0' && threads >= 1 && threads <= 16) return static_cast<int>(threads);
   }
   return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
 }
 
 moment_pipeline::moment_pipeline(int variables, int threads)
-    : variables_(static_cast<std::size_t>(variables)), sums_(variables), comoments_(variables) {
-  for (std::vector<double>& batch : batches_) batch.resize(batch_rows * variables_);
-  filling_ = &batches_[0];
-  if (threads > 1) worker_ = std::thread([this] { work(); });
+    : variables_(static_cast<std::size_t>(variables)), sums_(variables) {
+  const std::vector<int> rows = share_rows(variables, threads);
+  for (std::size_t share = 0; share + 1 < rows.size(); ++share)
+    shares_.push_back(std::make_unique<exact_comoments>(variables, rows[share], rows[share + 1]));
+  for (batch& each : batches_) each.values.resize(batch_rows * variables_);
+  if (threads > 1) {
+    for (int share = 0; share < static_cast<int>(shares_.size()); ++share)
+      workers_.emplace_back([this, share] { work(share); });
+  }
 }
 
 moment_pipeline::~moment_pipeline() {
-  if (!worker_.joinable()) return;
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
-  worker_.join();
+  for (std::thread& worker : workers_) worker.join();
+}
+
+const exact_comoments& moment_pipeline::owner(int j, int k) const {
+  for (const auto& share : shares_) {
+    if (share->holds(j, k)) return *share;
+  }
+  return *shares_.back();
 }
 
 void moment_pipeline::commit_row() {
   if (++rows_filled_ == batch_rows) hand_over();
 }
 
-void moment_pipeline::add_batch(const std::vector<double>& batch, int rows) {
-  const double* row = batch.data();
-  int added = 0;
-  for (; added + 2 <= rows; added += 2, row += 2 * variables_) sums_.add_pair(row, row + variables_);
-  if (added < rows) sums_.add(row);
-  comoments_.add_rows(batch.data(), rows);
+void moment_pipeline::add_batch(int share, const double* values, int rows) {
+  if (share == 0) {
+    int added = 0;
+    const double* row = values;
+    for (; added + 2 <= rows; added += 2, row += 2 * variables_) sums_.add_pair(row, row + variables_);
+    if (added < rows) sums_.add(row);
+  }
+  shares_[static_cast<std::size_t>(share)]->add_rows(values, rows);
 }
 
 void moment_pipeline::hand_over() {
-  if (!worker_.joinable()) {
-    add_batch(*filling_, rows_filled_);
-    rows_filled_ = 0;
+  batch& filled = batches_[filling_];
+  filled.rows = rows_filled_;
+  rows_filled_ = 0;
+  if (workers_.empty()) {
+    for (int share = 0; share < static_cast<int>(shares_.size()); ++share)
+      add_batch(share, filled.values.data(), filled.rows);
     return;
   }
-  std::vector<double>* next = filling_ == &batches_[0] ? &batches_[1] : &batches_[0];
-  {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_ == nullptr; });
-    waiting_ = filling_;
-    waiting_rows_ = rows_filled_;
-    changed_.notify_all();
-    // The other batch is free once the worker is no longer adding it.
-    changed_.wait(lock, [this, next] { return adding_ != next; });
-  }
-  filling_ = next;
-  rows_filled_ = 0;
+  filling_ = 1 - filling_;
+  std::unique_lock<std::mutex> lock(mutex_);
+  filled.pending = static_cast<int>(workers_.size());
+  ++handed_over_;
+  changed_.notify_all();
+  // The other batch can be filled once every worker has added it.
+  changed_.wait(lock, [this] { return batches_[filling_].pending == 0; });
 }
 
-void moment_pipeline::work() {
+void moment_pipeline::work(int share) {
+  long long next = 0;
   std::unique_lock<std::mutex> lock(mutex_);
   for (;;) {
-    changed_.wait(lock, [this] { return waiting_ != nullptr || stopping_; });
+    changed_.wait(lock, [this, next] { return handed_over_ > next || stopping_; });
     if (stopping_) return;
-    std::vector<double>* batch = waiting_;
-    const int rows = waiting_rows_;
-    adding_ = batch;
-    waiting_ = nullptr;
-    changed_.notify_all();
+    batch& current = batches_[next % 2];
     lock.unlock();
-    add_batch(*batch, rows);
+    add_batch(share, current.values.data(), current.rows);
     lock.lock();
-    adding_ = nullptr;
-    changed_.notify_all();
+    if (--current.pending == 0) changed_.notify_all();
+    ++next;
   }
 }
 
 void moment_pipeline::finish() {
   if (rows_filled_ > 0) hand_over();
-  if (worker_.joinable()) {
+  if (!workers_.empty()) {
     std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [this] { return waiting_ == nullptr && adding_ == nullptr; });
+    changed_.wait(lock, [this] { return batches_[0].pending == 0 && batches_[1].pending == 0; });
   }
-  comoments_.finish();
+  for (auto& share : shares_) share->finish();
 }
 
 }  // namespace tarvona

@@ -1,71 +1,83 @@
-// The exact sums of the correlation pass, taken on a second thread while the
-// first reads and converts the next observations.
+// The exact sums of the correlation pass, taken on worker threads while the
+// calling thread reads and converts the next observations.
 //
-// Observations are handed over in batches of a fixed even number of rows,
-// and each batch is added in file order, two rows at a time, whatever the
-// number of threads: the sums are exact anyway, so no order could change a
-// bit, but this keeps even the work done the same.
+// Observations are handed over in batches. Every worker adds every batch, in
+// file order, to the sums of its own share of the pairs of variables (the
+// first also to the sums of the values); the shares are fixed by the number
+// of variables and threads alone. The sums are exact, so neither the shares
+// nor the timing of the threads can change a bit of the results.
 #pragma once
 
 #include <condition_variable>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
 
 #include "association/exact_comoments.h"
 #include "association/exact_means.h"
+#include "matrix/exact_sum.h"
 
 namespace tarvona {
 
-/// Threads the correlation pass uses: TARVONA_THREADS when it holds 1 or 2,
-/// else 2 where the machine has two cores or more, else 1.
+/// Threads that add the sums of the correlation pass: TARVONA_THREADS when
+/// it holds a number from 1 to 16; else 2 where the machine has two cores or
+/// more, else 1. With 1 the reading thread adds them itself.
 int pass_threads();
 
 class moment_pipeline {
  public:
-  /// `threads` 1 adds every batch on the calling thread; 2 on a worker.
   moment_pipeline(int variables, int threads);
-  /// Stops the worker, also when the pass ends early with an error.
+  /// Stops the workers, also when the pass ends early with an error.
   ~moment_pipeline();
   moment_pipeline(const moment_pipeline&) = delete;
   moment_pipeline& operator=(const moment_pipeline&) = delete;
 
   /// The row to fill with the next observation's values; call commit_row()
   /// when it is filled.
-  double* next_row() { return filling_->data() + static_cast<std::size_t>(rows_filled_) * variables_; }
+  double* next_row() { return batches_[filling_].values.data() + static_cast<std::size_t>(rows_filled_) * variables_; }
   void commit_row();
-  /// Adds what is left and waits for the worker; then the sums are final.
+  /// Adds what is left and waits for the workers; then the sums are final.
   void finish();
 
+  int variables() const { return static_cast<int>(variables_); }
   const exact_means& sums() const { return sums_; }
-  const exact_comoments& comoments() const { return comoments_; }
+  /// The exact sum of x_j * x_k divided by 2^product_scale(j, k).
+  const exact_sum& products(int j, int k) const { return owner(j, k).products(j, k); }
+  int product_scale(int j, int k) const { return owner(j, k).product_scale(j, k); }
 
  private:
   static constexpr int batch_rows = 256;
 
-  /// Adds the first `rows` rows of `batch` to the sums.
-  void add_batch(const std::vector<double>& batch, int rows);
-  /// Hands the filled batch over (or adds it here with one thread).
+  struct batch {
+    std::vector<double> values;
+    int rows = 0;
+    /// Workers that have yet to add it.
+    int pending = 0;
+  };
+
+  const exact_comoments& owner(int j, int k) const;
+  /// Adds `rows` rows of `values` to the sums of worker `share`.
+  void add_batch(int share, const double* values, int rows);
+  /// Hands the filled batch to the workers (or adds it here without any).
   void hand_over();
-  void work();
+  void work(int share);
 
   std::size_t variables_;
   exact_means sums_;
-  exact_comoments comoments_;
-  std::vector<double> batches_[2];
-  std::vector<double>* filling_;
+  std::vector<std::unique_ptr<exact_comoments>> shares_;
+  batch batches_[2];
+  int filling_ = 0;
   int rows_filled_ = 0;
 
-  // Shared with the worker, under mutex_: the batch waiting to be added
-  // (null when none) and its rows, the batch being added, and whether the
-  // worker should stop.
+  // Shared with the workers, under mutex_: the number of batches handed
+  // over (batch number b lives in batches_[b % 2]), each batch's pending
+  // count, and whether the workers should stop.
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<double>* waiting_ = nullptr;
-  int waiting_rows_ = 0;
-  std::vector<double>* adding_ = nullptr;
+  long long handed_over_ = 0;
   bool stopping_ = false;
-  std::thread worker_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace tarvona

@@ -81,14 +81,14 @@ double rounded_correlation(const exact_number& covariance, const exact_number& v
   return round_to_double(root, -shift, quotient_inexact || root_inexact, covariance.negative);
 }
 
-rounded_moments round_moments(const exact_means& sums, const exact_comoments& comoments, std::uint32_t count) {
-  const int variables = static_cast<int>(comoments.variables());
+rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count) {
+  const int variables = pipeline.variables();
   const std::size_t size = static_cast<std::size_t>(variables);
   rounded_moments result;
   std::vector<exact_number> totals;
   std::vector<exact_number> variances;
   for (int j = 0; j < variables; ++j) {
-    const exact_sum total = sums.total(j);
+    const exact_sum total = pipeline.sums().total(j);
     if (!total.finite()) {
       result.failed = rounded_moments::failure::not_finite;
       result.variable = j;
@@ -96,7 +96,7 @@ rounded_moments round_moments(const exact_means& sums, const exact_comoments& co
     }
     totals.push_back(exact_value(total, 0));
     variances.push_back(
-        scaled_covariance(totals.back(), totals.back(), comoments.products(j, j), 2 * comoments.scale(j), count));
+        scaled_covariance(totals.back(), totals.back(), pipeline.products(j, j), pipeline.product_scale(j, j), count));
     // The exact variance is 0 only when every value is the same.
     if (variances.back().magnitude.is_zero()) {
       result.failed = rounded_moments::failure::zero_variance;
@@ -112,8 +112,8 @@ rounded_moments round_moments(const exact_means& sums, const exact_comoments& co
     result.correlations[row * size + row] = 1.0;
     for (int k = j + 1; k < variables; ++k) {
       const std::size_t column = static_cast<std::size_t>(k);
-      const exact_number covariance = scaled_covariance(totals[row], totals[column], comoments.products(j, k),
-                                                        comoments.scale(j) + comoments.scale(k), count);
+      const exact_number covariance = scaled_covariance(totals[row], totals[column], pipeline.products(j, k),
+                                                        pipeline.product_scale(j, k), count);
       const double r = rounded_correlation(covariance, variances[row], variances[column]);
       result.correlations[row * size + column] = r;
       result.correlations[column * size + row] = r;

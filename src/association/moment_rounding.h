@@ -15,8 +15,7 @@
 #include <vector>
 
 #include "association/big_integer.h"
-#include "association/exact_comoments.h"
-#include "association/exact_means.h"
+#include "association/moment_pipeline.h"
 #include "matrix/exact_sum.h"
 
 namespace tarvona {
@@ -33,11 +32,11 @@ struct rounded_moments {
   std::vector<double> correlations;
 };
 
-/// Rounds the moments of `count` observations from their exact sums
-/// (comoments finished). A variable fails when one of its values is not
+/// Rounds the moments of the `count` observations of a finished pipeline
+/// from their exact sums. A variable fails when one of its values is not
 /// finite or when its variance is exactly 0; the first in file order is
 /// reported.
-rounded_moments round_moments(const exact_means& sums, const exact_comoments& comoments, std::uint32_t count);
+rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count);
 
 /// The exact value of a finite exact_sum whose values were divided by
 /// 2^scale: the sum times 2^scale.

@@ -1,7 +1,7 @@
 // The standard deviations and correlations of the correlation pass must be
 // the doubles nearest to the exact values for the values as read. Each case
 // goes through the pass's own sums (moment_pipeline, on one thread and on
-// two) and rounding (round_moments), and is checked bit for bit against an
+// several) and rounding (round_moments), and is checked bit for bit against an
 // independent exact computation in Python's rationals
 // (exact_moments_reference.py: means first, then deviations from them).
 #include <gtest/gtest.h>
@@ -80,7 +80,7 @@ rounded_moments pass_moments(const data_rows& rows, int threads) {
     pipeline.commit_row();
   }
   pipeline.finish();
-  return round_moments(pipeline.sums(), pipeline.comoments(), static_cast<std::uint32_t>(rows.size()));
+  return round_moments(pipeline, static_cast<std::uint32_t>(rows.size()));
 }
 
 std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
@@ -196,9 +196,14 @@ TEST(ExactMomentsTest, DeviationsAndCorrelationsAreTheExactValuesRoundedOnce) {
     ASSERT_FALSE(reference.empty()) << "exact_moments_reference.py printed nothing";
     const int variables = static_cast<int>(c.rows.front().size());
     const rounded_moments one = pass_moments(c.rows, 1);
+    // Two threads; five share even a pair of variables out unevenly.
     const rounded_moments two = pass_moments(c.rows, 2);
+    const rounded_moments five = pass_moments(c.rows, 5);
     EXPECT_EQ(one.failed, two.failed);
     EXPECT_EQ(one.variable, two.variable);
+    EXPECT_EQ(one.failed, five.failed);
+    EXPECT_EQ(five.deviations, one.deviations);
+    EXPECT_EQ(five.correlations, one.correlations);
 
     int first_constant = -1;
     for (int j = 0; j < variables && first_constant < 0; ++j) {
