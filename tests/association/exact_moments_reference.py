@@ -11,7 +11,10 @@ same double, or the root is exact.
 Prints one line per variable: "sd NAME REPR", then one line per pair j < k:
 "r NAME_J NAME_K REPR", where REPR is Python's shortest round-trip text of
 the double. A variable with a variance of exactly 0 is printed as
-"sd NAME zero". Usage: exact_moments_reference.py DATA_FILE
+"sd NAME zero". Then, for every pair j <= k, the exact sum of the products
+x_j * x_k: "p NAME_J NAME_K HEX EXPONENT", the sum being the signed
+hexadecimal whole number HEX (odd, or 0) times 2^EXPONENT.
+Usage: exact_moments_reference.py DATA_FILE
 """
 
 import math
@@ -62,6 +65,15 @@ def main():
             covariance = sum(d[j] * d[k] for d in deviations) / n
             magnitude = rounded_square_root(covariance * covariance / (variances[j] * variances[k]))
             print("r", names[j], names[k], repr(-magnitude if covariance < 0 else magnitude))
+    for j in range(p):
+        for k in range(j, p):
+            total = sum(row[j] * row[k] for row in rows)
+            exponent = -(total.denominator.bit_length() - 1)  # a power of two
+            whole = total.numerator
+            while whole != 0 and whole % 2 == 0:
+                whole //= 2
+                exponent += 1
+            print("p", names[j], names[k], hex(whole), exponent if whole != 0 else 0)
 
 
 if __name__ == "__main__":

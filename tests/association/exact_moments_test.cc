@@ -3,7 +3,8 @@
 // goes through the pass's own sums (moment_pipeline, on one thread and on
 // several) and rounding (round_moments), and is checked bit for bit against an
 // independent exact computation in Python's rationals
-// (exact_moments_reference.py: means first, then deviations from them).
+// (exact_moments_reference.py: means first, then deviations from them); the
+// exact sums of products themselves are compared digit for digit.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -64,14 +65,38 @@ std::map<std::string, std::string> exact_reference(const data_rows& rows) {
     std::istringstream words(line);
     std::string kind, first, second, value;
     words >> kind >> first;
-    if (kind == "r") words >> second;
+    if (kind == "r" || kind == "p") words >> second;
     words >> value;
-    reference[kind == "r" ? "r " + first + " " + second : "sd " + first] = value;
+    if (kind == "p") {
+      std::string exponent;
+      words >> exponent;
+      value += " " + exponent;
+    }
+    reference[kind == "sd" ? "sd " + first : kind + " " + first + " " + second] = value;
   }
   return reference;
 }
 
-rounded_moments pass_moments(const data_rows& rows, int threads) {
+/// An exact number as the reference script prints it: the signed hexadecimal
+/// odd whole number (or 0) and the exponent of 2.
+std::string exact_text(const exact_number& number) {
+  const exact_number trimmed = without_trailing_zeros(number);
+  std::string hex;
+  const int length = trimmed.magnitude.bit_length();
+  for (int low = (length + 3) / 4 * 4 - 4; low >= 0; low -= 4) {
+    hex += "0123456789abcdef"[trimmed.magnitude.bits_from(low) & 15];
+  }
+  if (hex.empty()) return "0x0 0";
+  return (trimmed.negative ? "-0x" : "0x") + hex + " " + std::to_string(trimmed.exponent);
+}
+
+struct pass_result {
+  rounded_moments moments;
+  /// "p vJ vK" to exact_text of the sum of products x_j * x_k, j <= k.
+  std::map<std::string, std::string> products;
+};
+
+pass_result pass_moments(const data_rows& rows, int threads) {
   const int variables = static_cast<int>(rows.front().size());
   moment_pipeline pipeline(variables, threads);
   for (const auto& row : rows) {
@@ -80,7 +105,14 @@ rounded_moments pass_moments(const data_rows& rows, int threads) {
     pipeline.commit_row();
   }
   pipeline.finish();
-  return round_moments(pipeline, static_cast<std::uint32_t>(rows.size()));
+  pass_result result{round_moments(pipeline, static_cast<std::uint32_t>(rows.size())), {}};
+  for (int j = 0; j < variables; ++j) {
+    for (int k = j; k < variables; ++k) {
+      result.products["p v" + std::to_string(j + 1) + " v" + std::to_string(k + 1)] =
+          exact_text(exact_value(pipeline.products(j, k), pipeline.product_scale(j, k)));
+    }
+  }
+  return result;
 }
 
 std::uint64_t bits(double value) { return std::bit_cast<std::uint64_t>(value); }
@@ -178,6 +210,16 @@ std::vector<moments_case> cases() {
 
   all.push_back({"6 significant digits over several blocks", six_digit_rows(2600, 5, 6)});
 
+  // Values just below 1 with all 53 bits: the parts are as large as the
+  // bound allows, so the level sums reach 2^53 units within a block.
+  data_rows full;
+  std::mt19937_64 bits(8);
+  for (int i = 0; i < 5000; ++i) {
+    full.emplace_back();
+    for (int j = 0; j < 3; ++j) full.back().push_back(1.0 - std::ldexp(static_cast<double>(bits() >> 21), -53));
+  }
+  all.push_back({"values that fill their bounds over several blocks", full});
+
   // The magnitude jumps after 1500 observations: new bounds, and values
   // beyond the old ones.
   data_rows jump = six_digit_rows(3000, 3, 7);
@@ -195,10 +237,18 @@ TEST(ExactMomentsTest, DeviationsAndCorrelationsAreTheExactValuesRoundedOnce) {
     const std::map<std::string, std::string> reference = exact_reference(c.rows);
     ASSERT_FALSE(reference.empty()) << "exact_moments_reference.py printed nothing";
     const int variables = static_cast<int>(c.rows.front().size());
-    const rounded_moments one = pass_moments(c.rows, 1);
+    const pass_result one_pass = pass_moments(c.rows, 1);
     // Two threads; five share even a pair of variables out unevenly.
-    const rounded_moments two = pass_moments(c.rows, 2);
-    const rounded_moments five = pass_moments(c.rows, 5);
+    const pass_result two_pass = pass_moments(c.rows, 2);
+    const pass_result five_pass = pass_moments(c.rows, 5);
+    for (const pass_result* result : {&one_pass, &two_pass, &five_pass}) {
+      for (const auto& [pair, exact] : result->products) {
+        EXPECT_EQ(exact, reference.at(pair)) << "sum of products " << pair;
+      }
+    }
+    const rounded_moments& one = one_pass.moments;
+    const rounded_moments& two = two_pass.moments;
+    const rounded_moments& five = five_pass.moments;
     EXPECT_EQ(one.failed, two.failed);
     EXPECT_EQ(one.variable, two.variable);
     EXPECT_EQ(one.failed, five.failed);
