@@ -15,6 +15,12 @@ the double. A variable with a variance of exactly 0 is printed as
 x_j * x_k: "p NAME_J NAME_K HEX EXPONENT", the sum being the signed
 hexadecimal whole number HEX (odd, or 0) times 2^EXPONENT.
 Usage: exact_moments_reference.py DATA_FILE
+
+With --loadings: instead, the principal-component loadings (eigenvalues of
+at least 1) of the exact correlations as a result file holds them (6
+significant digits), by numpy's eigh: one line "NAME L1 L2 ..." per variable,
+each column signed so that its largest loading is positive, 5 decimals.
+Usage: exact_moments_reference.py --loadings DATA_FILE
 """
 
 import math
@@ -40,7 +46,26 @@ def rounded_square_root(q):
         t += 64
 
 
+def print_loadings(names, correlations):
+    import numpy
+
+    values, vectors = numpy.linalg.eigh(numpy.array(correlations))
+    order = numpy.argsort(-values)
+    kept = [i for i in order if values[i] >= 1.0]
+    columns = []
+    for i in kept:
+        column = vectors[:, i] * numpy.sqrt(values[i])
+        if column[numpy.argmax(numpy.abs(column))] < 0:
+            column = -column
+        columns.append(column)
+    for j, name in enumerate(names):
+        print(name, " ".join("%.5f" % column[j] for column in columns))
+
+
 def main():
+    loadings = sys.argv[1] == "--loadings"
+    if loadings:
+        del sys.argv[1]
     tokens = open(sys.argv[1]).read().split()
     n, p = int(tokens[0]), int(tokens[1])
     names = tokens[2 : 2 + p]
@@ -53,6 +78,16 @@ def main():
     means = [sum(row[j] for row in rows) / n for j in range(p)]
     deviations = [[row[j] - means[j] for j in range(p)] for row in rows]
     variances = [sum(d[j] * d[j] for d in deviations) / n for j in range(p)]
+    if loadings:
+        correlations = [[1.0] * p for _ in range(p)]
+        for j in range(p):
+            for k in range(j + 1, p):
+                covariance = sum(d[j] * d[k] for d in deviations) / n
+                magnitude = rounded_square_root(covariance * covariance / (variances[j] * variances[k]))
+                # As the result file holds it, and as extraction reads it back.
+                correlations[j][k] = correlations[k][j] = float("%.6g" % (-magnitude if covariance < 0 else magnitude))
+        print_loadings(names, correlations)
+        return
     for j in range(p):
         if variances[j] == 0:
             print("sd", names[j], "zero")
