@@ -59,9 +59,9 @@ void compute_correlations() {
   means.copyclfcl(deviations, -1);
 
   // The sums of the values and of their products are kept exactly, so the
-  // results are those of the values as read, rounded once; a second thread
-  // adds them while this one reads on.
-  // The exact sums take about 40 doubles for every entry of the matrix.
+  // results are those of the values as read, rounded once; worker threads
+  // add them while this one reads on. They take about 40 doubles for every
+  // entry of the correlation matrix.
   if (!fits_memory_limit(variables, 40LL * variables)) matrix_error("not enough memory for matrix", "");
   moment_pipeline pipeline(variables, pass_threads());
   // A run that computes scores keeps what it reads for the score pass.

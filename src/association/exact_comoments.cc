@@ -142,6 +142,8 @@ exact_comoments::exact_comoments(int variables, int first_row, int end_row)
   parts_.assign(3 * sweep_rows * width_, 0.0);
   level_sums_.assign(levels * static_cast<std::size_t>(end_row - first_row) * width_, 0.0);
   sums_.resize(triangle_index(end_row, end_row) - triangle_index(first_row, first_row));
+  // Worker threads allocate nothing while they add.
+  leftovers_.reserve(size);
 }
 
 std::size_t exact_comoments::triangle_index(int j, int k) const {

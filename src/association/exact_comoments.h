@@ -36,7 +36,14 @@
 // The pair sums are kept divided by 2^(scale j + scale k), the scales being
 // powers of two near each variable's first nonzero values, so that the
 // products of very small or very large values stay in the range of an
-// exact_sum.
+// exact_sum. That holds while a variable's nonzero values stay within about
+// 2^500 (10^150) of its first ones; beyond, products of the smallest with
+// the smallest underflow and are rounded, some 2^-1000 below the largest.
+//
+// Up to four observations go through the pairs in one sweep, which shares
+// the loads and stores of the level sums; the rows of the sums are padded to
+// whole vectors. A share of the rows of the upper triangle can be kept
+// alone, so that threads can divide the pairs between them.
 #pragma once
 
 #include <cstddef>
