@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <system_error>
 
 namespace tarvona {
 
@@ -39,20 +40,27 @@ moment_pipeline::moment_pipeline(int variables, int threads)
   for (std::size_t share = 0; share + 1 < rows.size(); ++share)
     shares_.push_back(std::make_unique<exact_comoments>(variables, rows[share], rows[share + 1]));
   for (batch& each : batches_) each.values.resize(batch_rows * variables_);
-  if (threads > 1) {
+  if (threads < 2) return;
+  try {
     for (int share = 0; share < static_cast<int>(shares_.size()); ++share)
       workers_.emplace_back([this, share] { work(share); });
+  } catch (const std::system_error&) {
+    // No thread to be had: the calling thread adds every share itself.
+    stop_workers();
   }
 }
 
-moment_pipeline::~moment_pipeline() {
+void moment_pipeline::stop_workers() {
   {
     std::lock_guard<std::mutex> lock(mutex_);
     stopping_ = true;
   }
   changed_.notify_all();
   for (std::thread& worker : workers_) worker.join();
+  workers_.clear();
 }
+
+moment_pipeline::~moment_pipeline() { stop_workers(); }
 
 const exact_comoments& moment_pipeline::owner(int j, int k) const {
   for (const auto& share : shares_) {

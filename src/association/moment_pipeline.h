@@ -62,6 +62,7 @@ class moment_pipeline {
   /// Hands the filled batch to the workers (or adds it here without any).
   void hand_over();
   void work(int share);
+  void stop_workers();
 
   std::size_t variables_;
   exact_means sums_;
