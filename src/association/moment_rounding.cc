@@ -1,7 +1,9 @@
 #include "association/moment_rounding.h"
 
 #include <bit>
+#include <cmath>
 #include <cstddef>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -14,6 +16,25 @@ namespace {
 constexpr int result_bits = 57;
 
 int ceiling_half(int value) { return value >= 0 ? (value + 1) / 2 : -((-value) / 2); }
+
+/// The magnitude of `number` in extended precision: its top 64 bits, so
+/// within a relative 2^-63 below it.
+long double approximate(const exact_number& number) {
+  const int length = number.magnitude.bit_length();
+  const int low = length > 64 ? length - 64 : 0;
+  return std::ldexp(static_cast<long double>(number.magnitude.bits_from(low)), number.exponent + low);
+}
+
+/// The double nearest to every value within a relative 2^-60 of `estimate`
+/// (which lies within 4 * 2^-63 of the exact value), or NaN when a point
+/// halfway between two doubles lies that close: then only the exact
+/// computation can tell. That happens for about one result in a hundred.
+double settled_rounding(long double estimate) {
+  constexpr long double margin = 0x1p-60L;
+  const double low = static_cast<double>(estimate * (1.0L - margin));
+  const double high = static_cast<double>(estimate * (1.0L + margin));
+  return low == high ? low : std::numeric_limits<double>::quiet_NaN();
+}
 
 }  // namespace
 
@@ -31,7 +52,12 @@ exact_number scaled_covariance(const exact_number& sum_j, const exact_number& su
   return without_trailing_zeros(difference(scaled_products, product(sum_j, sum_k)));
 }
 
-double rounded_deviation(const exact_number& scaled_variance, std::uint32_t count) {
+double rounded_deviation(const exact_number& scaled_variance, std::uint32_t count, bool estimate_first) {
+  // Three roundings of at most 2^-64 each after the estimate's 2^-63.
+  const double quick = estimate_first ? settled_rounding(std::sqrt(approximate(scaled_variance)) /
+                                                         static_cast<long double>(count))
+                                      : std::numeric_limits<double>::quiet_NaN();
+  if (quick == quick) return quick;
   big_integer variance = scaled_variance.magnitude;
   int exponent = scaled_variance.exponent;
   // An even exponent halves exactly under the square root.
@@ -60,8 +86,15 @@ double rounded_deviation(const exact_number& scaled_variance, std::uint32_t coun
 }
 
 double rounded_correlation(const exact_number& covariance, const exact_number& variance_j,
-                           const exact_number& variance_k) {
+                           const exact_number& variance_k, bool estimate_first) {
   if (covariance.magnitude.is_zero()) return 0.0;
+  if (estimate_first) {
+    // Four estimates within 2^-63 and three roundings of at most 2^-64.
+    const long double estimate =
+        approximate(covariance) / std::sqrt(approximate(variance_j) * approximate(variance_k));
+    const double quick = settled_rounding(estimate);
+    if (quick == quick) return covariance.negative ? -quick : quick;
+  }
   // r^2 = c^2 / (a b) * 2^(2 e_c - e_a - e_b); scaled by 4^shift its floor
   // has twice result_bits bits, and the floor root of that is |r| * 2^shift.
   big_integer numerator = covariance.magnitude * covariance.magnitude;
@@ -81,7 +114,7 @@ double rounded_correlation(const exact_number& covariance, const exact_number& v
   return round_to_double(root, -shift, quotient_inexact || root_inexact, covariance.negative);
 }
 
-rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count) {
+rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count, bool estimate_first) {
   const int variables = pipeline.variables();
   const std::size_t size = static_cast<std::size_t>(variables);
   rounded_moments result;
@@ -104,7 +137,7 @@ rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t cou
       return result;
     }
     // At most the largest magnitude among the values, so always finite.
-    result.deviations.push_back(rounded_deviation(variances.back(), count));
+    result.deviations.push_back(rounded_deviation(variances.back(), count, estimate_first));
   }
   result.correlations.assign(size * size, 0.0);
   for (int j = 0; j < variables; ++j) {
@@ -114,7 +147,7 @@ rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t cou
       const std::size_t column = static_cast<std::size_t>(k);
       const exact_number covariance = scaled_covariance(totals[row], totals[column], pipeline.products(j, k),
                                                         pipeline.product_scale(j, k), count);
-      const double r = rounded_correlation(covariance, variances[row], variances[column]);
+      const double r = rounded_correlation(covariance, variances[row], variances[column], estimate_first);
       result.correlations[row * size + column] = r;
       result.correlations[column * size + row] = r;
     }

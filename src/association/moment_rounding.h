@@ -35,8 +35,8 @@ struct rounded_moments {
 /// Rounds the moments of the `count` observations of a finished pipeline
 /// from their exact sums. A variable fails when one of its values is not
 /// finite or when its variance is exactly 0; the first in file order is
-/// reported.
-rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count);
+/// reported. `estimate_first`: see rounded_deviation.
+rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count, bool estimate_first = true);
 
 /// The exact value of a finite exact_sum whose values were divided by
 /// 2^scale: the sum times 2^scale.
@@ -47,12 +47,16 @@ exact_number scaled_covariance(const exact_number& sum_j, const exact_number& su
                                int product_scale, std::uint32_t count);
 
 /// The double nearest to sqrt(scaled_variance) / count, for a scaled
-/// variance above 0.
-double rounded_deviation(const exact_number& scaled_variance, std::uint32_t count);
+/// variance above 0. With `estimate_first` an estimate in extended precision
+/// gives the result wherever it lies far enough from a point halfway
+/// between two doubles to decide the rounding, which is all but about one
+/// case in a hundred; the same double either way.
+double rounded_deviation(const exact_number& scaled_variance, std::uint32_t count, bool estimate_first = true);
 
 /// The double nearest to covariance / sqrt(variance_j * variance_k), for
-/// variances above 0; +0 for a covariance of 0.
+/// variances above 0; +0 for a covariance of 0. `estimate_first`: as for
+/// rounded_deviation.
 double rounded_correlation(const exact_number& covariance, const exact_number& variance_j,
-                           const exact_number& variance_k);
+                           const exact_number& variance_k, bool estimate_first = true);
 
 }  // namespace tarvona

@@ -106,6 +106,11 @@ pass_result pass_moments(const data_rows& rows, int threads) {
   }
   pipeline.finish();
   pass_result result{round_moments(pipeline, static_cast<std::uint32_t>(rows.size())), {}};
+  // The exact rounding alone, without the estimate that settles most cases.
+  const rounded_moments exact = round_moments(pipeline, static_cast<std::uint32_t>(rows.size()), false);
+  EXPECT_EQ(exact.failed, result.moments.failed);
+  EXPECT_EQ(exact.deviations, result.moments.deviations);
+  EXPECT_EQ(exact.correlations, result.moments.correlations);
   for (int j = 0; j < variables; ++j) {
     for (int k = j; k < variables; ++k) {
       result.products["p v" + std::to_string(j + 1) + " v" + std::to_string(k + 1)] =
