@@ -1,17 +1,19 @@
 #include "association/correlation.h"
 
-#include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "association/exact_means.h"
 #include "association/image_covariance.h"
-#include "association/streaming_moments.h"
+#include "association/moment_pipeline.h"
+#include "association/moment_rounding.h"
 #include "run/console.h"
 #include "run/fatal_error.h"
 #include "run/run_settings.h"
 #include "matrix/matrix.h"
+#include "matrix/memory_limit.h"
 #include "text/number_text.h"
 #include "matrix/observation_cache.h"
 #include "text/token_reader.h"
@@ -42,9 +44,6 @@ void compute_correlations() {
   con() << "Note: The raw data file has " << observations << " subjects and " << variables << " variables.";
   con().end_line();
 
-  // During the pass the standard deviation row holds the observation being
-  // read, the means row the running means and the correlation matrix the
-  // co-moments in its upper triangle.
   // Every token takes at least one byte and a separator: a file too short
   // for what its header announces fails in the pass anyway, so refuse it
   // before anything is allocated for the header's counts.
@@ -59,64 +58,41 @@ void compute_correlations() {
   correlations.copyclfcl(deviations, -1);
   means.copyclfcl(deviations, -1);
 
-  // The running means serve the co-moment update only; the means written
-  // are the exact sums of the values as read divided by n, rounded once.
-  exact_means exact(variables);
-
-  double* values = deviations.row(0);
-  double* running_means = means.row(0);
-  double* comoments = correlations.row(0);
-  // Observations go in two at a time (add_observation_pair); reading the
-  // second before the first is added changes nothing that shows, since a
-  // failed read ends the run before any result is written.
-  std::vector<double> next_observation(static_cast<std::size_t>(variables));
-  double* next_values = next_observation.data();
+  // The sums of the values and of their products are kept exactly, so the
+  // results are those of the values as read, rounded once; worker threads
+  // add them while this one reads on. They take about 40 doubles for every
+  // entry of the correlation matrix.
+  if (!fits_memory_limit(variables, 40LL * variables)) matrix_error("not enough memory for matrix", "");
+  moment_pipeline pipeline(variables, pass_threads());
   // A run that computes scores keeps what it reads for the score pass.
   observation_cache& cache = the_observation_cache();
   const bool caching = settings().compute_scores;
   if (caching) cache.start(file_name, settings().base_name + ".obs.partial", variables);
-  auto read_observation = [&](double* into) {
+  for (int i = 0; i < observations; ++i) {
     const std::string_view label = next_token(reader, bad_data_message, file_name);
     if (caching) cache.add_label(label);
-    for (int j = 0; j < variables; ++j) into[j] = to_number(next_token(reader, bad_data_message, file_name));
-    if (caching) cache.add_values(into);
-  };
-  long long count = 1;
-  for (; count + 1 <= observations; count += 2) {
-    read_observation(values);
-    read_observation(next_values);
-    exact.add_pair(values, next_values);
-    add_observation_pair(count, variables, values, next_values, running_means, comoments);
-  }
-  if (count <= observations) {
-    read_observation(values);
-    exact.add(values);
-    add_observation(count, variables, values, running_means, comoments);
+    double* values = pipeline.next_row();
+    for (int j = 0; j < variables; ++j) values[j] = to_number(next_token(reader, bad_data_message, file_name));
+    if (caching) cache.add_values(values);
+    pipeline.commit_row();
   }
   if (caching) cache.finish(observations);
+  pipeline.finish();
 
-  const double n = static_cast<double>(observations);
-  for (int j = 0; j < variables; ++j) values[j] = std::sqrt(correlations.at(j, j) / n);
+  const rounded_moments moments = round_moments(pipeline, static_cast<std::uint32_t>(observations));
+  // A value beyond the range of doubles (1e400) would leave infinities and
+  // not-a-numbers in every result, which later stages read back as 0: the
+  // file is refused instead.
+  if (moments.failed == rounded_moments::failure::not_finite) fatal_error(bad_data_message, file_name);
+  if (moments.failed == rounded_moments::failure::zero_variance)
+    fatal_error("Correlation: a variable has a variance of 0, variable ", deviations.getcollab(moments.variable));
+  const std::size_t width = static_cast<std::size_t>(variables);
   for (int j = 0; j < variables; ++j) {
-    if (values[j] == 0.0) fatal_error("Correlation: a variable has a variance of 0, variable ", deviations.getcollab(j));
-    // A value beyond the range of doubles (1e400) or one whose squares
-    // overflow would leave infinities and not-a-numbers in every result,
-    // which later stages read back as 0: refuse the file instead.
-    if (!std::isfinite(values[j])) fatal_error(bad_data_message, file_name);
+    deviations.at(0, j) = moments.deviations[static_cast<std::size_t>(j)];
+    for (int k = 0; k < variables; ++k)
+      correlations.at(j, k) = moments.correlations[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(k)];
   }
-  // Entry (j, k) with k >= j still holds its co-moment when it is read, so
-  // the matrix turns into correlations in place.
-  for (int j = 0; j < variables; ++j) {
-    for (int k = j; k < variables; ++k) {
-      const double covariance = correlations.at(j, k) / n;
-      const double r = covariance / (values[j] * values[k]);
-      correlations.at(k, j) = r;
-      correlations.at(j, k) = r;
-    }
-    correlations.at(j, j) = 1.0;
-  }
-
-  for (int j = 0; j < variables; ++j) running_means[j] = exact.mean(j);
+  for (int j = 0; j < variables; ++j) means.at(0, j) = pipeline.sums().mean(j);
 
   correlations.write_file(result_file("cor"));
   means.write_file(result_file("mns"));

@@ -136,12 +136,14 @@ void exact_means::finish_block() {
   block_rows_ = 0;
 }
 
-double exact_means::mean(int j) const {
+double exact_means::mean(int j) const { return total(j).quotient(static_cast<std::uint32_t>(observations_)); }
+
+exact_sum exact_means::total(int j) const {
   const std::size_t index = static_cast<std::size_t>(j);
-  exact_sum total = sums_[index];
-  total.add(high_sums_[index]);
-  total.add(middle_sums_[index]);
-  return total.quotient(static_cast<std::uint32_t>(observations_));
+  exact_sum sum = sums_[index];
+  sum.add(high_sums_[index]);
+  sum.add(middle_sums_[index]);
+  return sum;
 }
 
 }  // namespace tarvona

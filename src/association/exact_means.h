@@ -41,6 +41,8 @@ class exact_means {
   /// The double nearest to the exact mean of variable `j` over the
   /// observations added (at least one), ties to even; an exact 0 gives +0.
   double mean(int j) const;
+  /// The exact sum of variable `j` over the observations added.
+  exact_sum total(int j) const;
 
  private:
   /// Most observations in a block, for which the sums of the parts stay exact.

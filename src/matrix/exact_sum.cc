@@ -79,22 +79,35 @@ void exact_sum::settle(words& digits) {
   digits[digit_count - 1] += carry;
 }
 
-double exact_sum::quotient(std::uint32_t count) const {
-  // Any infinity or not-a-number among the values decides the result, as it
-  // would in a plain sum; the finite part cannot change it.
-  if (non_finite_ != 0.0) return non_finite_ / static_cast<double>(count);
-
-  // The magnitude of the sum in settled digits, and its sign, which is that
-  // of the top word once settled. Negating every word of the unsettled copy
-  // and settling again gives the magnitude of a negative sum.
+exact_sum::words exact_sum::settled_magnitude(bool& negative) const {
+  // The sign of the sum is that of the top word once settled. Negating every
+  // word of the unsettled copy and settling again gives the magnitude of a
+  // negative sum.
   words sum = words_;
   settle(sum);
-  const bool negative = sum[digit_count - 1] < 0;
+  negative = sum[digit_count - 1] < 0;
   if (negative) {
     sum = words_;
     for (std::int64_t& word : sum) word = -word;
     settle(sum);
   }
+  return sum;
+}
+
+std::vector<std::uint32_t> exact_sum::magnitude_digits(bool& negative) const {
+  const words sum = settled_magnitude(negative);
+  std::vector<std::uint32_t> digits(sum.size());
+  for (std::size_t i = 0; i < sum.size(); ++i) digits[i] = static_cast<std::uint32_t>(sum[i]);
+  return digits;
+}
+
+double exact_sum::quotient(std::uint32_t count) const {
+  // Any infinity or not-a-number among the values decides the result, as it
+  // would in a plain sum; the finite part cannot change it.
+  if (non_finite_ != 0.0) return non_finite_ / static_cast<double>(count);
+
+  bool negative = false;
+  const words sum = settled_magnitude(negative);
 
   // Long division by the count, from the top digit down: quotient digits and
   // a remainder below the count.

@@ -15,6 +15,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 namespace tarvona {
 
@@ -27,6 +28,12 @@ class exact_sum {
   /// The double nearest to the sum divided by `count` (1 to 2^32 - 1), ties
   /// to even; an exact 0 gives +0.
   double quotient(std::uint32_t count) const;
+  /// Whether an infinity or a not-a-number was added.
+  bool finite() const { return non_finite_ == 0.0; }
+  /// The sum of the finite values: `negative` takes its sign, the result the
+  /// 32-bit digits of its magnitude in units of 2^-1074, least significant
+  /// first.
+  std::vector<std::uint32_t> magnitude_digits(bool& negative) const;
 
  private:
   static constexpr int digit_count = 67;
@@ -37,6 +44,8 @@ class exact_sum {
   /// Brings every word but the top one back to a digit of 0 .. 2^32 - 1,
   /// carrying the rest upwards; the top word keeps the sign.
   static void settle(words& digits);
+  /// The settled magnitude of the sum, and its sign.
+  words settled_magnitude(bool& negative) const;
 
   words words_{};
   double non_finite_ = 0.0;

@@ -45,6 +45,17 @@ TEST(CorrelationTest, StandardDeviationsUseDivisorN) {
   EXPECT_NEAR(deviations.val(0, 0), 1.11803, 1e-12);
 }
 
+TEST(CorrelationTest, SquaresBeyondTheRangeOfDoublesStillGiveTheirDeviation) {
+  // The exact sums of products have no range to leave: the standard
+  // deviation of 2e200 and -2e200 is 2e200.
+  temp_dir dir;
+  dir.write("DATA.dat", "2 2\nA B\nx 1 2e200\ny 3 -2e200\n");
+  stage_result result = run_stage(dir, compute_correlations);
+  ASSERT_EQ(result.exit_code, 0) << result.transcript;
+  EXPECT_EQ(dir.read("DATA.sig"), "1 2 \r\nA B \r\nr1 1 2e+200 \r\n");
+  EXPECT_EQ(dir.read("DATA.cor"), "2 2 \r\nA B \r\nA 1 -1 \r\nB -1 1 \r\n");
+}
+
 struct failure_case {
   const char* name;
   const char* data;  ///< nullptr: no raw data file at all
@@ -76,8 +87,6 @@ TEST(CorrelationTest, EveryFailureEndsWithItsMessageAndWritesNothing) {
        "Note: The raw data file has 3 subjects and 2 variables.\n" +
            fatal_lines("CORRELATION: A VARIABLE HAS A VARIANCE OF 0, VARIABLE  B")},
       {"value beyond the range of doubles", "2 2\nA B\nx 1 2\ny 1e400 5\n",
-       note + fatal_lines("CORRELATION: ERROR IN RAW DATA FILE DATA.DAT")},
-      {"squares beyond the range of doubles", "2 2\nA B\nx 1 2e200\ny 3 -2e200\n",
        note + fatal_lines("CORRELATION: ERROR IN RAW DATA FILE DATA.DAT")},
       {"first constant variable only", "2 3\nalpha beta gamma\nx 7 4 0.1\ny 8 4 0.1\n",
        "Note: The raw data file has 2 subjects and 3 variables.\n" +

@@ -1,0 +1,158 @@
+#include "association/moment_rounding.h"
+
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <utility>
+#include <vector>
+
+namespace tarvona {
+
+namespace {
+
+/// Bits kept below the rounding bit's neighbours: at least 57 for the
+/// results, two more than round_to_double needs.
+constexpr int result_bits = 57;
+
+int ceiling_half(int value) { return value >= 0 ? (value + 1) / 2 : -((-value) / 2); }
+
+/// The magnitude of `number` in extended precision: its top 64 bits, so
+/// within a relative 2^-63 below it.
+long double approximate(const exact_number& number) {
+  const int length = number.magnitude.bit_length();
+  const int low = length > 64 ? length - 64 : 0;
+  return std::ldexp(static_cast<long double>(number.magnitude.bits_from(low)), number.exponent + low);
+}
+
+/// The double nearest to every value within a relative 2^-60 of `estimate`
+/// (which lies within 4 * 2^-63 of the exact value), or NaN when a point
+/// halfway between two doubles lies that close: then only the exact
+/// computation can tell. That happens for about one result in a hundred.
+double settled_rounding(long double estimate) {
+  constexpr long double margin = 0x1p-60L;
+  const double low = static_cast<double>(estimate * (1.0L - margin));
+  const double high = static_cast<double>(estimate * (1.0L + margin));
+  return low == high ? low : std::numeric_limits<double>::quiet_NaN();
+}
+
+}  // namespace
+
+exact_number exact_value(const exact_sum& sum, int scale) {
+  exact_number number;
+  number.magnitude = big_integer::from_digits(sum.magnitude_digits(number.negative));
+  number.exponent = scale - 1074;
+  return without_trailing_zeros(std::move(number));
+}
+
+exact_number scaled_covariance(const exact_number& sum_j, const exact_number& sum_k, const exact_sum& products,
+                               int product_scale, std::uint32_t count) {
+  exact_number scaled_products = exact_value(products, product_scale);
+  scaled_products.magnitude = scaled_products.magnitude * big_integer(count);
+  return without_trailing_zeros(difference(scaled_products, product(sum_j, sum_k)));
+}
+
+double rounded_deviation(const exact_number& scaled_variance, std::uint32_t count, bool estimate_first) {
+  // Three roundings of at most 2^-64 each after the estimate's 2^-63.
+  const double quick = estimate_first ? settled_rounding(std::sqrt(approximate(scaled_variance)) /
+                                                         static_cast<long double>(count))
+                                      : std::numeric_limits<double>::quiet_NaN();
+  if (quick == quick) return quick;
+  big_integer variance = scaled_variance.magnitude;
+  int exponent = scaled_variance.exponent;
+  // An even exponent halves exactly under the square root.
+  if (exponent % 2 != 0) {
+    variance = variance.shifted_left(1);
+    --exponent;
+  }
+  // Scale by 4^shift so that the floor root, divided by the count, keeps
+  // result_bits bits; a negative shift drops bits, which only tells that
+  // the root is inexact.
+  const int wanted = 2 * (result_bits + std::bit_width(count));
+  const int shift = ceiling_half(wanted - variance.bit_length());
+  bool inexact = false;
+  if (shift >= 0) {
+    variance = variance.shifted_left(2 * shift);
+  } else {
+    inexact = variance.any_bit_below(-2 * shift);
+    variance = variance.shifted_right(-2 * shift);
+  }
+  exponent -= 2 * shift;
+  bool root_inexact = false;
+  const big_integer root = variance.square_root(root_inexact);
+  bool quotient_inexact = false;
+  const big_integer deviation = big_integer::quotient(root, big_integer(count), quotient_inexact);
+  return round_to_double(deviation, exponent / 2, inexact || root_inexact || quotient_inexact, false);
+}
+
+double rounded_correlation(const exact_number& covariance, const exact_number& variance_j,
+                           const exact_number& variance_k, bool estimate_first) {
+  if (covariance.magnitude.is_zero()) return 0.0;
+  if (estimate_first) {
+    // Four estimates within 2^-63 and three roundings of at most 2^-64.
+    const long double estimate =
+        approximate(covariance) / std::sqrt(approximate(variance_j) * approximate(variance_k));
+    const double quick = settled_rounding(estimate);
+    if (quick == quick) return covariance.negative ? -quick : quick;
+  }
+  // r^2 = c^2 / (a b) * 2^(2 e_c - e_a - e_b); scaled by 4^shift its floor
+  // has twice result_bits bits, and the floor root of that is |r| * 2^shift.
+  big_integer numerator = covariance.magnitude * covariance.magnitude;
+  big_integer denominator = variance_j.magnitude * variance_k.magnitude;
+  const int exponent = 2 * covariance.exponent - variance_j.exponent - variance_k.exponent;
+  const int shift = ceiling_half(2 * result_bits + 1 - numerator.bit_length() + denominator.bit_length() - exponent);
+  const int numerator_shift = exponent + 2 * shift;
+  if (numerator_shift >= 0) {
+    numerator = numerator.shifted_left(numerator_shift);
+  } else {
+    denominator = denominator.shifted_left(-numerator_shift);
+  }
+  bool quotient_inexact = false;
+  const big_integer square = big_integer::quotient(numerator, denominator, quotient_inexact);
+  bool root_inexact = false;
+  const big_integer root = square.square_root(root_inexact);
+  return round_to_double(root, -shift, quotient_inexact || root_inexact, covariance.negative);
+}
+
+rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count, bool estimate_first) {
+  const int variables = pipeline.variables();
+  const std::size_t size = static_cast<std::size_t>(variables);
+  rounded_moments result;
+  std::vector<exact_number> totals;
+  std::vector<exact_number> variances;
+  for (int j = 0; j < variables; ++j) {
+    const exact_sum total = pipeline.sums().total(j);
+    if (!total.finite()) {
+      result.failed = rounded_moments::failure::not_finite;
+      result.variable = j;
+      return result;
+    }
+    totals.push_back(exact_value(total, 0));
+    variances.push_back(
+        scaled_covariance(totals.back(), totals.back(), pipeline.products(j, j), pipeline.product_scale(j, j), count));
+    // The exact variance is 0 only when every value is the same.
+    if (variances.back().magnitude.is_zero()) {
+      result.failed = rounded_moments::failure::zero_variance;
+      result.variable = j;
+      return result;
+    }
+    // At most the largest magnitude among the values, so always finite.
+    result.deviations.push_back(rounded_deviation(variances.back(), count, estimate_first));
+  }
+  result.correlations.assign(size * size, 0.0);
+  for (int j = 0; j < variables; ++j) {
+    const std::size_t row = static_cast<std::size_t>(j);
+    result.correlations[row * size + row] = 1.0;
+    for (int k = j + 1; k < variables; ++k) {
+      const std::size_t column = static_cast<std::size_t>(k);
+      const exact_number covariance = scaled_covariance(totals[row], totals[column], pipeline.products(j, k),
+                                                        pipeline.product_scale(j, k), count);
+      const double r = rounded_correlation(covariance, variances[row], variances[column], estimate_first);
+      result.correlations[row * size + column] = r;
+      result.correlations[column * size + row] = r;
+    }
+  }
+  return result;
+}
+
+}  // namespace tarvona

@@ -1,0 +1,62 @@
+// The standard deviations and correlations rounded once from the exact sums
+// of the values and of their products.
+//
+// With n observations, sums S_j and sums of products S_jk, the number
+// D_jk = n S_jk - S_j S_k is n^2 times the covariance (divisor n), exactly;
+// D_jj is n^2 times the variance. Then the standard deviation is
+// sqrt(D_jj) / n and the correlation D_jk / sqrt(D_jj D_kk). Both are found
+// as floor quotients and floor square roots of whole numbers that also tell
+// whether anything was left over, with at least two bits more than a double
+// keeps, so the one rounding at the end is to the nearest double, ties to
+// even, wherever the exact value lies.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "association/big_integer.h"
+#include "association/moment_pipeline.h"
+#include "matrix/exact_sum.h"
+
+namespace tarvona {
+
+/// The standard deviations and correlations of a pass, or the first
+/// variable that has none.
+struct rounded_moments {
+  enum class failure { none, not_finite, zero_variance };
+  failure failed = failure::none;
+  /// The variable that failed, in file order.
+  int variable = -1;
+  std::vector<double> deviations;
+  /// Row-major, variables x variables, with a diagonal of exactly 1.
+  std::vector<double> correlations;
+};
+
+/// Rounds the moments of the `count` observations of a finished pipeline
+/// from their exact sums. A variable fails when one of its values is not
+/// finite or when its variance is exactly 0; the first in file order is
+/// reported. `estimate_first`: see rounded_deviation.
+rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count, bool estimate_first = true);
+
+/// The exact value of a finite exact_sum whose values were divided by
+/// 2^scale: the sum times 2^scale.
+exact_number exact_value(const exact_sum& sum, int scale);
+
+/// D_jk = n * products * 2^product_scale - sum_j * sum_k, exactly.
+exact_number scaled_covariance(const exact_number& sum_j, const exact_number& sum_k, const exact_sum& products,
+                               int product_scale, std::uint32_t count);
+
+/// The double nearest to sqrt(scaled_variance) / count, for a scaled
+/// variance above 0. With `estimate_first` an estimate in extended precision
+/// gives the result wherever it lies far enough from a point halfway
+/// between two doubles to decide the rounding, which is all but about one
+/// case in a hundred; the same double either way.
+double rounded_deviation(const exact_number& scaled_variance, std::uint32_t count, bool estimate_first = true);
+
+/// The double nearest to covariance / sqrt(variance_j * variance_k), for
+/// variances above 0; +0 for a covariance of 0. `estimate_first`: as for
+/// rounded_deviation.
+double rounded_correlation(const exact_number& covariance, const exact_number& variance_j,
+                           const exact_number& variance_k, bool estimate_first = true);
+
+}  // namespace tarvona
