@@ -141,7 +141,15 @@ page_section count_section(const check_results& results, const check_options& op
   if (!results.analysable())
     return {"number-of-factors", "Number of factors", paragraph("Not computed: fewer than two variables vary.")};
   const bool factors = results.parallel_factors >= 0;
-  std::string html = paragraph("<strong>" + escape_html(suggestion_sentence(results)) + "</strong>");
+  // The options of the sentence stay whole on one line: "-N3", not "-" and "N3".
+  std::string sentence = escape_html(suggestion_sentence(results));
+  for (std::size_t at = sentence.find("-N"); at != std::string::npos; at = sentence.find("-N", at)) {
+    const std::size_t end = sentence.find(' ', at);
+    const std::string option = sentence.substr(at, end - at);
+    sentence.replace(at, option.size(), "<code class=\"option\">" + option + "</code>");
+    at += option.size() + 28;
+  }
+  std::string html = paragraph("<strong>" + sentence + "</strong>");
   html += facts({{"Eigenvalues of at least 1 (tarvona&rsquo;s default rule)", std::to_string(results.default_count)},
                  {"Parallel analysis", std::to_string(options.iterations) + " iterations, quantile " +
                                            std::string(format_general(options.quantile, 6).view()) + ", seed " +

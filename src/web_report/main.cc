@@ -64,7 +64,18 @@ int main(int argc, char** argv) {
       ->type_name("FILE");
   app.add_flag("--force", force, "replace the page if it exists");
   app.add_option("--cut", options.cut, "loadings of at least X in bold\n(default 0.30)")
-      ->check(CLI::Range(0.0, 1.0))
+      ->check(CLI::Validator(
+          [](std::string& text) {
+            std::size_t used = 0;
+            double value = -1.0;
+            try {
+              value = std::stod(text, &used);
+            } catch (const std::exception&) {
+            }
+            return used == text.size() && value >= 0.0 && value <= 1.0 ? std::string()
+                                                                      : "not a number from 0 to 1: " + text;
+          },
+          ""))
       ->type_name("X");
   app.add_flag("--date", date, "show today's date in the page's footer");
   app.add_option("--iterations", options.iterations, "of the parallel analysis (default\n1000, as tarvona-check)")

@@ -28,6 +28,7 @@ code { font-family: ui-monospace, "SFMono-Regular", Menlo, Consolas, "DejaVu San
 pre { background: var(--tint); border: 1px solid var(--light-rule); border-radius: 6px; padding: .75rem 1rem;
   overflow-x: auto; max-width: 46rem; font-size: .875rem; line-height: 1.45; }
 pre code { background: none; padding: 0; font-size: 1em; }
+code.option { white-space: nowrap; }
 nav.contents { background: var(--tint); border: 1px solid var(--rule); border-radius: 6px;
   padding: .75rem 1.25rem; max-width: 46rem; }
 nav.contents h2 { font-size: 1rem; margin: 0 0 .25rem; border: 0; padding: 0; }

@@ -10,6 +10,7 @@
 #include "web_report/efa_solution.h"
 #include "web_report/html_text.h"
 #include "web_report/page_style.h"
+#include "web_report/report_error.h"
 #include "web_report/run_section.h"
 #include "web_report/scales_results.h"
 #include "web_report/scales_section.h"
@@ -55,15 +56,21 @@ std::string report_page(const report_options& options) {
   check.iterations = options.iterations;
   check.seed = options.seed;
   check.threads = options.threads;
+  const std::string efa_file = efa_file_name(base);
+  const std::string scales_file = scales_file_name(base);
+  const std::string run_prefix = options.q_type ? std::string("qdata") : base;
+  if (!exists(data_file) && !exists(run_prefix + ".cev") && !exists(run_prefix + ".uev") && !exists(efa_file) &&
+      !exists(scales_file)) {
+    throw report_error{"found nothing of " + base + " to report (" + data_file + ", " + run_prefix + ".cev, " +
+                       efa_file + " and " + scales_file + " are missing)"};
+  }
   std::optional<check_results> checked;
   if (exists(data_file)) checked = run_check(check);
 
   std::vector<page_section> sections = check_sections(checked, check, data_file);
   run_section_input run{options.dataset, options.q_type, options.cut, run_figures(options.dataset, options.q_type)};
   sections.push_back(run_section(run));
-  const std::string efa_file = efa_file_name(base);
   sections.push_back(efa_section(read_efa_solution(efa_file), base, options.dataset, efa_file, options.cut));
-  const std::string scales_file = scales_file_name(base);
   sections.push_back(scales_section(read_scales_results(scales_file), options.dataset, scales_file));
   sections.push_back(method_section(options, base));
 
