@@ -13,7 +13,7 @@ namespace tarvona::web_report {
 
 namespace {
 
-std::string fit_table(const efa_fit& fit) {
+std::string fit_table(const efa_fit& fit, const std::string& undefined_reason) {
   html_table table("Fit of the model", {{"Statistic"}, {"Value", true}});
   auto row = [&](const std::string& name, double value, int decimals) {
     table.add_row(name, {number_cell(value, decimals)});
@@ -33,7 +33,9 @@ std::string fit_table(const efa_fit& fit) {
   row("Empirical chi-square", fit.empirical_chi_square, 2);
   row("Null model chi-square", fit.null_chi_square, 2);
   row("Null model degrees of freedom", fit.null_df, 0);
-  table.set_note("A dash: not defined for this model (for example with 0 degrees of freedom).");
+  table.set_note("A dash: not defined for this model" +
+                 (undefined_reason.empty() ? std::string(" (for example with 0 degrees of freedom).")
+                                           : ": " + escape_html(undefined_reason)));
   return table.html();
 }
 
@@ -73,7 +75,13 @@ page_section efa_section(const std::optional<efa_solution>& solution, const std:
       {"Converged", std::string(s.converged ? "yes" : "<strong>no</strong>") + ", after " +
                         std::to_string(s.iterations) + (s.iterations == 1 ? " iteration" : " iterations")},
   });
-  html += "<h3 id=\"efa-fit\">Fit</h3>\n" + fit_table(s.fit);
+  if (!s.heywood.empty()) {
+    std::string names;
+    for (const std::string& name : s.heywood) names += (names.empty() ? "" : ", ") + escape_html(name);
+    html += "<p class=\"missing\"><strong>Heywood case:</strong> a communality of 1 or more, or a uniqueness at "
+            "its bound, for " + names + ". Read the solution with care.</p>\n";
+  }
+  html += "<h3 id=\"efa-fit\">Fit</h3>\n" + fit_table(s.fit, s.undefined_reason);
 
   const matrix pattern = labelled_matrix(s.loadings, s.variables, labels);
   html_table table = pattern_table("Pattern of the common factors (" + s.rotation + ")", pattern, cut,

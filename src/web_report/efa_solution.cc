@@ -65,6 +65,11 @@ std::optional<efa_solution> read_efa_solution(const std::string& path) {
   f.empirical_chi_square = number_field(fit, "empirical_chi_square", where);
   f.null_chi_square = number_field(fit, "null_chi_square", where);
   f.null_df = number_field(fit, "null_df", where);
+  // Told by tarvona-efa, but not needed to show the solution.
+  if (document.contains("heywood") && !document["heywood"].is_null())
+    solution.heywood = text_list(document, "heywood", path);
+  if (fit.contains("not_defined") && fit["not_defined"].is_string())
+    solution.undefined_reason = fit["not_defined"].get<std::string>();
   return solution;
 }
 

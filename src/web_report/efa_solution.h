@@ -33,6 +33,8 @@ struct efa_solution {
   bool converged = true;
   int iterations = 0;
   efa_fit fit;
+  std::vector<std::string> heywood;  ///< variables at a Heywood case, when the file names them
+  std::string undefined_reason;      ///< why some fit statistics are not defined, when it says
 
   /// True when some factor correlation off the diagonal is not 0.
   bool oblique() const;

@@ -80,6 +80,7 @@ footer { margin-top: 3rem; border-top: 1px solid var(--rule); padding-top: 1rem;
   th, td { white-space: normal; padding: .1rem .4rem; }
   tr, figure, dl.facts, .missing, pre { break-inside: avoid; page-break-inside: avoid; }
   thead { display: table-header-group; }
+  tfoot { display: table-row-group; }
   h2, h3, caption { break-after: avoid; page-break-after: avoid; }
   .beside { display: block; }
   figure svg { max-height: 22cm; width: auto; max-width: 100%; }

@@ -80,6 +80,8 @@ std::optional<scales_results> read_scales_results(const std::string& path) {
     }
     results.scales.push_back(std::move(s));
   }
+  if (document.contains("left_out") && !document["left_out"].is_null())
+    results.left_out = text_list(document, "left_out", path);
   if (document.contains("omega") && !document["omega"].is_null()) {
     const json& omega = document["omega"];
     const std::string where = path + ", \"omega\"";

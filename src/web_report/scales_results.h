@@ -32,6 +32,7 @@ struct omega_summary {
 
 struct scales_results {
   std::vector<scale_reliability> scales;
+  std::vector<std::string> left_out;  ///< items in no scale, when the file names them
   std::optional<omega_summary> omega;  ///< nothing when the file has none
 };
 

@@ -40,6 +40,11 @@ page_section scales_section(const std::optional<scales_results>& results, const 
                    "&omega;<sub>total</sub>: McDonald&rsquo;s omega; a dash: not defined (a scale of two items "
                    "has no omega).");
   std::string html = summary.html();
+  if (!results->left_out.empty()) {
+    std::string names;
+    for (const std::string& name : results->left_out) names += (names.empty() ? "" : ", ") + escape_html(name);
+    html += paragraph("Items in no scale: " + names + ".");
+  }
 
   html_table items("Items of each scale",
                    {{"Item"}, {"Scale"}, {"Mean", true}, {"SD", true}, {"r.drop", true}, {"r.cor", true},

@@ -193,6 +193,25 @@ TEST(ReportPageTest, ProgramFilesAloneSayWhatIsMissing) {
   EXPECT_NE(std::string::npos, without_data.find("<figure id=\"figure-scree\">"));
 }
 
+// What the companions tell besides their numbers: a Heywood case, why a fit
+// statistic is not defined, the items left out of every scale.
+TEST(ReportPageTest, CompanionsNotesAreShown) {
+  temp_dir dir;
+  run_survey(dir);
+  std::string efa = source_file("tests/data/web_report_survey.efa.json");
+  efa.replace(efa.find("\"converged\""), 0, "\"heywood\": [\"SLEEP\"],\n  ");
+  efa.replace(efa.find("\"objective\""), 0, "\"not_defined\": \"df is 0, so the model fits exactly\",\n    ");
+  dir.write("SURVEY.efa.json", efa);
+  std::string scales = source_file("tests/data/web_report_survey.scales.json");
+  scales.replace(scales.find("\"omega\""), 0, "\"left_out\": [\"BOSS\", \"CAREER\"],\n  ");
+  dir.write("SURVEY.scales.json", scales);
+  const std::string page = page_of(dir);
+  EXPECT_NE(std::string::npos, page.find("<strong>Heywood case:</strong> a communality of 1 or more, or a uniqueness "
+                                         "at its bound, for SLEEP."));
+  EXPECT_NE(std::string::npos, page.find("A dash: not defined for this model: df is 0, so the model fits exactly"));
+  EXPECT_NE(std::string::npos, page.find("<p>Items in no scale: BOSS, CAREER.</p>"));
+}
+
 // A damaged input ends the report with one line that names it, exit 1, and
 // no page (nor a temporary file) left behind.
 TEST(ReportErrorsTest, DamagedInputsWriteNoPage) {
