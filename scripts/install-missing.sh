@@ -14,8 +14,9 @@ install_missing() {
 
 # The Debian packages the build needs that are missing: the compiler and
 # build tools, and the libraries the companions are built on (CLI11, libcsv,
-# Eigen, Boost.Math, cairo with fontconfig and a font, nlohmann-json). Adds
-# them to the array need.
+# Eigen, Boost.Math, cairo with fontconfig and a font, nlohmann-json, and
+# LBFGSpp, the bounded quasi-Newton search of tarvona-efa). Adds them to the
+# array need.
 add_missing_build_packages() {
   command -v cmake >/dev/null || need+=(cmake)
   command -v g++ >/dev/null || need+=(g++)
@@ -29,5 +30,6 @@ add_missing_build_packages() {
   # Figures release fontconfig's caches at exit (clean leak checks).
   [ -f /usr/include/fontconfig/fontconfig.h ] || need+=(libfontconfig-dev)
   [ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
+  [ -f /usr/include/LBFGSB.h ] || need+=(liblbfgspp-dev)
   return 0
 }

@@ -19,11 +19,8 @@ install_missing ${need[@]+"${need[@]}"}
 
 build=build-example
 cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DTARVONA_TESTS=OFF -DTARVONA_COMPANIONS=ON >/dev/null
-# Every tool this tree can build; a companion that is not part of it yet is
-# left out of the workflow below.
-targets=$(cmake --build "$build" --target help | sed -n 's/^\.\.\. \(tarvona[-a-z]*\)$/\1/p')
-# shellcheck disable=SC2086
-cmake --build "$build" -j"${JOBS:-2}" --target $targets >/dev/null
+cmake --build "$build" -j"${JOBS:-2}" --target tarvona tarvona-import tarvona-check tarvona-efa tarvona-scales \
+  tarvona-plot tarvona-report >/dev/null
 tools="$PWD/$build"
 
 mkdir -p run
@@ -37,21 +34,12 @@ step() {
   "$tools/$@"
   echo
 }
-# A companion that this tree does not build yet is named and skipped.
-step_if_built() {
-  if [ -x "$tools/$1" ]; then
-    step "$@"
-  else
-    echo "($1 is not built in this tree; skipped)"
-    echo
-  fi
-}
 
 step tarvona-import survey_raw.csv survey --exclude submitted,comment --force
 step tarvona-check survey
 step tarvona survey "$@"
-step_if_built tarvona-efa survey
-step_if_built tarvona-scales survey --from efa
+step tarvona-efa survey
+step tarvona-scales survey --from efa
 step tarvona-plot survey
 "$tools/tarvona-report" survey --force >/dev/null
 echo "The whole analysis on one page:"

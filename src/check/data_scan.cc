@@ -100,6 +100,7 @@ data_scan scan_data_file(const std::string& file_name) {
     add_observation(count, variables, values.data(), means.data(), comoments.data());
   }
   scan.text_after_data = reader.read(token);
+  scan.means = means;
   const std::vector<long long> lines = token_lines(file_name, odd_ordinals);
   for (std::size_t i = 0; i < lines.size(); ++i) scan.first_odd_values[i].line = lines[i];
 

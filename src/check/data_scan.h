@@ -30,6 +30,7 @@ struct data_scan {
   long long odd_value_count = 0;
   std::vector<odd_value> first_odd_values;  ///< the first few, in file order
   bool text_after_data = false;             ///< the file holds more than its header announces
+  std::vector<double> means;
   std::vector<double> standard_deviations;  ///< divisor n, as the program computes them
   /// The correlation matrix as the program computes it; the rows and
   /// columns of constant variables (standard deviation 0) hold 0.

@@ -13,6 +13,9 @@
 #include <string_view>
 #include <vector>
 
+#include "factor_rotation/factor_alignment.h"
+#include "factor_rotation/rotation_result.h"
+
 namespace tarvona {
 
 /// The choices of a rotation, as the command line gives them.
@@ -27,36 +30,20 @@ struct rotation_options {
   std::uint64_t seed = 1;   ///< of the random starts
 };
 
-/// A rotated solution. pattern * phi * pattern' equals the unrotated
-/// loadings' L * L'; for an orthogonal rotation phi is the identity and
-/// pattern equals structure.
-struct rotation_result {
-  Eigen::MatrixXd pattern;         ///< p x K
-  Eigen::MatrixXd phi;             ///< K x K factor correlations
-  Eigen::MatrixXd structure;       ///< pattern * phi
-  Eigen::MatrixXd transformation;  ///< T: pattern = L * inverse(T)', phi = T' * T (orthogonal: pattern = L * T)
-  bool orthogonal = true;
-  double criterion_value = 0.0;    ///< at the solution (0 for none)
-  int iterations = 0;
-  bool converged = true;
-  int starts = 1;                  ///< starts tried
-  int starts_at_minimum = 1;       ///< of them, how many reached the lowest criterion
-};
-
 /// Every criterion's name, as the command line accepts it ("none" included).
 const std::vector<std::string>& rotation_names();
 
 /// True for the oblique criteria (oblimin, quartimin, geominQ, bentlerQ, promax).
 bool is_oblique_rotation(std::string_view name);
 
-/// Rotates `loadings`; throws std::invalid_argument for an unknown criterion
-/// or an option out of range. One factor, or "none", returns the loadings
-/// signed and ordered with phi = I.
-rotation_result rotate_loadings(const Eigen::MatrixXd& loadings, const rotation_options& options);
+/// True where Kaiser normalisation is the default (varimax, promax), as in psych.
+bool normalizes_by_default(std::string_view name);
 
-/// Signs every factor so that its pattern column sums to a positive number,
-/// then orders the factors by decreasing diag(phi * pattern' * pattern),
-/// keeping phi, structure and the transformation consistent.
-void align_factors(rotation_result& solution);
+/// Rotates `loadings`; throws std::invalid_argument for an unknown criterion,
+/// an option out of range, or loadings that cannot be rotated (empty, a value
+/// that is not finite, more factors than variables). One factor, or "none",
+/// returns the loadings signed and ordered with phi = I. The factors of the
+/// result are aligned (align_factors).
+rotation_result rotate_loadings(const Eigen::MatrixXd& loadings, const rotation_options& options);
 
 }  // namespace tarvona

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "plot/classes.h"
+#include "plot/efa_figures.h"
 #include "plot/figure_output.h"
 #include "plot/loading_figure.h"
 #include "plot/pattern_figure.h"
@@ -107,6 +108,7 @@ int draw_run_figures(const plot_options& options, const figure_sink& output) {
     }
   }
 
+  if (!options.q_type) written += draw_efa_figures(files, output, options);
   return written;
 }
 

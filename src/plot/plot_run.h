@@ -24,7 +24,8 @@ struct plot_options {
 void plot_run(const plot_options& options);
 
 /// Takes one figure: its name ("scree", "pattern", "loadings-1-2",
-/// "scores"), its size in points and the drawing that makes it.
+/// "scores", and "efa-..." for those of tarvona-efa's files), its size in
+/// points and the drawing that makes it.
 using figure_sink = std::function<void(const std::string& name, double width, double height,
                                        const std::function<void(figure::canvas&)>& draw)>;
 

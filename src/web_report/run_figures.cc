@@ -23,6 +23,8 @@ std::vector<drawn_figure> run_figures(const std::string& dataset, bool q_type) {
   try {
     plot::draw_run_figures(options, [&](const std::string& name, double width, double height,
                                         const std::function<void(figure::canvas&)>& draw) {
+      // The common-factor solution's section draws its own from tarvona-efa's document.
+      if (name.rfind("efa-", 0) == 0) return;
       figures.push_back({name, draw_svg(width, height, draw)});
     });
   } catch (const plot::plot_error& error) {

@@ -20,8 +20,9 @@ struct drawn_figure {
 /// report_error when cairo fails.
 std::string draw_svg(double width, double height, const std::function<void(figure::canvas&)>& draw);
 
-/// Every figure tarvona-plot draws from the run's files, in its order;
-/// throws report_error when a file is damaged.
+/// Every figure tarvona-plot draws from the program's run files, in its
+/// order (not those of tarvona-efa's files); throws report_error when a file
+/// is damaged.
 std::vector<drawn_figure> run_figures(const std::string& dataset, bool q_type);
 
 }  // namespace tarvona::web_report

@@ -170,6 +170,8 @@ const std::vector<man_page>& man_pages() {
       {"docs/tarvona-export.1", companion_sections},
       {"docs/tarvona-check.1", companion_sections},
       {"docs/tarvona-plot.1", companion_sections},
+      {"docs/tarvona-efa.1", companion_sections},
+      {"docs/tarvona-scales.1", companion_sections},
       {"docs/tarvona-report.1", companion_sections},
   };
   return pages;

@@ -24,6 +24,14 @@ RUN_ARGUMENTS = ["", "-S", "-TF -S", "-TI -S", "-A", "-Q -PDS", "-TF -H -EC -I5 
                  "-N2 -S -PO-", "-M0.5 -TF -E1 -PB-", "-A0.4 -Ogroups.txt -D", ">out.txt -S"]
 
 
+EFA_SEEDS = [
+    (0x00, b"3 3 \r\na b c \r\na 1 0.5 0.4 \r\nb 0.5 1 0.3 \r\nc 0.4 0.3 1 \r\n"),
+    (0x11, b"4 4 \r\na b c d \r\na 1 .6 .5 .1 \r\nb .6 1 .4 .2 \r\nc .5 .4 1 .6 \r\nd .1 .2 .6 1 \r\n"),
+    (0x02, b"3 3 \r\na b c \r\na 1 0.6 0.8 \r\nb 0.6 1 0.96 \r\nc 0.8 0.96 1 \r\n"),
+    (0x03, b"2 3 \r\na b c \r\na 1 0.5 0.2 \r\nb 0.5 1 0.3 \r\n"),
+    (0x01, b"3 3 \r\na b c \r\na 1 0.5 0.2 \r\nb 0.4 1 0.3 \r\nc 0.2 0.3 1 \r\n"),
+]
+
 # The importer's seeds: a line of option letters (see fuzz_import.cc), then
 # the CSV text.
 IMPORT_SEEDS = [
@@ -48,6 +56,20 @@ IMPORT_SEEDS = [
     (b"", b"x\r1e400\r2\r"),
     # A header cell with line breaks named in a message's hint.
     (b";c", b'a;"\n1,5;2\n3;8,25e1\nc\na;"\n1,5;2\x083+8,25e1\n'),
+]
+
+# The keys reader's seeds: a line of variable labels, then the keys text.
+KEYS_SEEDS = [
+    b"SLEEP ENERGY FITNESS APPETITE FRIENDS FAMILY\n# the survey\nHealth: SLEEP ENERGY -FITNESS APPETITE\n"
+    b"Social: FRIENDS FAMILY  # two items\n",
+    b"A B C\r\nOne: A B\r\n\r\nTwo: -C A\r\n",
+    b"A B C\nOne: A B\nOne: B C\n",
+    b"A B C\nOne A B\n",
+    b"A B C\nOne: A - B\n",
+    b"A B C\nOne: A D\n",
+    b"A B C\nA_very_long_name: A B\n",
+    b"A B C\nOne: A\nTwo:\n",
+    b"-A #B C\nOne: C A\n",
 ]
 
 
@@ -76,9 +98,20 @@ def main():
     write(matrix_files, "ctrl_z.dat", b"1 2 \r\nx y \r\na 1 2 \r\n\x1ajunk")
     write(matrix_files, "lone_cr.dat", b"1 2\r3 \nx y \na 1 2 \n")
 
+    # tarvona-efa's correlation matrices: a choice byte (see
+    # fuzz_efa_correlations.cc), then the matrix file.
+    efa = reset("fuzz_efa_correlations")
+    for i, (choice, content) in enumerate(EFA_SEEDS + [(0x15, fixture("harman24.cor")),
+                                                       (0x0E, fixture("harman24.cor"))]):
+        write(efa, "efa%02d" % i, bytes([choice]) + content)
+
     imports = reset("fuzz_import")
     for i, (flags, csv) in enumerate(IMPORT_SEEDS):
         write(imports, "import%02d" % i, flags + b"\n" + csv)
+
+    keys = reset("fuzz_scale_keys")
+    for i, seed in enumerate(KEYS_SEEDS):
+        write(keys, "keys%02d" % i, seed)
 
     runs = reset("fuzz_run")
     for i, arguments in enumerate(RUN_ARGUMENTS):

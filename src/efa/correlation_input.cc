@@ -1,0 +1,115 @@
+#include "efa/correlation_input.h"
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+
+#include "check/adequacy.h"
+#include "check/check_analysis.h"
+#include "check/data_scan.h"
+#include "efa/efa_error.h"
+#include "matrix/matrix.h"
+#include "run/data_set_name.h"
+#include "text/number_text.h"
+
+namespace tarvona {
+
+namespace {
+
+// Entries of a typed matrix agree with their mirror and with 1 on the
+// diagonal to this much (a .cor file holds 6 significant digits).
+constexpr double typed_tolerance = 1e-6;
+
+std::string shown(double value) { return std::string(format_general(value, 6).view()); }
+
+}  // namespace
+
+efa_input read_data_set(const std::string& data_set) {
+  data_scan scan = scan_data_file(data_file_name(data_set));
+  efa_input input;
+  input.base = data_set_base_name(data_set);
+  input.source = scan.file_name;
+  input.observations = scan.observations;
+  input.names = scan.labels;
+  for (int j = 0; j < scan.variables; ++j) {
+    if (scan.standard_deviations[static_cast<std::size_t>(j)] == 0.0)
+      throw efa_error(scan.file_name + ": variable " + scan.labels[static_cast<std::size_t>(j)] +
+                      " is constant; leave it out (tarvona-check lists every constant variable)");
+  }
+  input.r = std::move(scan.correlations);
+  input.means = std::move(scan.means);
+  input.standard_deviations = std::move(scan.standard_deviations);
+  return input;
+}
+
+efa_input read_correlation_file(const std::string& data_set, const std::string& file_name, int observations) {
+  if (!std::ifstream(file_name)) throw efa_error("cannot open " + file_name + ": " + std::strerror(errno));
+  matrix stored(1, 1);
+  if (!matrix::try_from_file(file_name, stored))
+    throw efa_error(file_name +
+                    ": not a matrix file (the numbers of rows and columns, the column labels, "
+                    "then each row's label and values)");
+  const int p = stored.nrows();
+  if (p != stored.ncols())
+    throw efa_error(file_name + ": the matrix is " + std::to_string(p) + " x " +
+                    std::to_string(stored.ncols()) + ", not square");
+  if (p < 2) throw efa_error(file_name + ": a correlation matrix of at least 2 variables is needed");
+  efa_input input;
+  input.base = data_set_base_name(data_set);
+  input.source = file_name;
+  input.from_data = false;
+  input.observations = observations;
+  input.r.resize(p, p);
+  for (int i = 0; i < p; ++i) {
+    input.names.push_back(stored.getrowlab(i));
+    for (int j = 0; j < p; ++j) {
+      const double value = stored.at(i, j);
+      if (!std::isfinite(value))
+        throw efa_error(file_name + ": row " + stored.getrowlab(i) + ", column " + stored.getcollab(j) +
+                        " is not a number");
+      input.r(i, j) = value;
+    }
+  }
+  for (int i = 0; i < p; ++i) {
+    if (std::abs(input.r(i, i) - 1.0) > typed_tolerance)
+      throw efa_error(file_name + ": not a correlation matrix: the diagonal holds " + shown(input.r(i, i)) +
+                      " for " + input.names[static_cast<std::size_t>(i)] + ", not 1");
+    for (int j = 0; j < i; ++j) {
+      if (std::abs(input.r(i, j) - input.r(j, i)) > typed_tolerance)
+        throw efa_error(file_name + ": not symmetric: row " + input.names[static_cast<std::size_t>(i)] +
+                        " holds " + shown(input.r(i, j)) + " where row " +
+                        input.names[static_cast<std::size_t>(j)] + " holds " + shown(input.r(j, i)));
+      const double mean = 0.5 * (input.r(i, j) + input.r(j, i));
+      input.r(i, j) = mean;
+      input.r(j, i) = mean;
+    }
+    input.r(i, i) = 1.0;
+  }
+  return input;
+}
+
+void require_positive_definite(const efa_input& input) {
+  Eigen::LLT<Eigen::MatrixXd> cholesky(input.r);
+  const Eigen::VectorXd eigenvalues =
+      Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(input.r, Eigen::EigenvaluesOnly).eigenvalues();
+  if (cholesky.info() == Eigen::Success && eigenvalues(0) > 1e-10) return;
+  // An eigenvalue of 0 within rounding is shown as 0: the matrix is singular,
+  // and a variable that is a combination of others can be named.
+  const bool singular = std::abs(eigenvalues(0)) <= 1e-9;
+  std::string message =
+      input.source + ": the correlation matrix is not positive definite (smallest eigenvalue " +
+      (singular ? std::string("0") : std::string(format_general(eigenvalues(0), 4).view())) + ")";
+  const adequacy_result adequacy =
+      singular ? assess_adequacy(input.r, std::max(input.observations, 2)) : adequacy_result{};
+  if (!adequacy.collinear.empty()) {
+    const collinear_variable& first = adequacy.collinear.front();
+    message += ": " + input.names[static_cast<std::size_t>(first.variable)] + " is a combination of";
+    for (std::size_t i = 0; i < first.depends_on.size(); ++i)
+      message += (i == 0 ? " " : ", ") + input.names[static_cast<std::size_t>(first.depends_on[i])];
+  }
+  throw efa_error(message + "; tarvona-check names every such variable");
+}
+
+}  // namespace tarvona

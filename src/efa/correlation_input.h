@@ -1,0 +1,23 @@
+// The correlations tarvona-efa factors: read from the data set by the
+// program's own streaming pass (as tarvona-check reads it), or from a
+// correlation matrix file with the number of observations behind it. Both
+// are refused, with a message that says why, when they are not a positive
+// definite correlation matrix.
+#pragma once
+
+#include <string>
+
+#include "efa/efa_analysis.h"
+
+namespace tarvona {
+
+/// DATASET.dat through the correlation pass; names a constant variable.
+efa_input read_data_set(const std::string& data_set);
+
+/// A square, symmetric matrix file with a unit diagonal.
+efa_input read_correlation_file(const std::string& data_set, const std::string& file_name, int observations);
+
+/// Throws efa_error unless `r` is positive definite.
+void require_positive_definite(const efa_input& input);
+
+}  // namespace tarvona

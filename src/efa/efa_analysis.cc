@@ -1,0 +1,103 @@
+#include "efa/efa_analysis.h"
+
+#include <algorithm>
+#include <thread>
+
+#include "check/correlation_eigenvalues.h"
+#include "check/parallel_analysis.h"
+#include "efa/correlation_input.h"
+#include "efa/efa_error.h"
+
+namespace tarvona {
+
+namespace {
+
+// The parallel analysis for common factors exactly as tarvona-check runs
+// it by default: 1,000 iterations from seed 1, the 95th percentile.
+int parallel_factor_count(const efa_input& input) {
+  Eigen::VectorXd smc;
+  if (!squared_multiple_correlations(input.r, smc)) return 0;
+  parallel_settings settings;
+  settings.observations = input.observations;
+  settings.variables = static_cast<int>(input.r.rows());
+  settings.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  settings.factors = true;
+  const parallel_result parallel = parallel_analysis(settings);
+  return leading_above(descending_eigenvalues(with_diagonal(input.r, smc)), parallel.factors);
+}
+
+std::string factor_text(int factors) {
+  return std::to_string(factors) + (factors == 1 ? " factor" : " factors");
+}
+
+void check_factor_count(const efa_results& results, const efa_options& options) {
+  const int p = static_cast<int>(results.input.r.rows());
+  if (results.factors > p)
+    throw efa_error("--factors " + std::to_string(results.factors) + " is more than the " +
+                    std::to_string(p) + " variables");
+  const double df = factor_model_df(p, results.factors);
+  if (options.method == fit_method::ml && df < 0.0) {
+    int largest = 0;
+    while (factor_model_df(p, largest + 1) >= 0.0) ++largest;
+    throw efa_error(factor_text(results.factors) +
+                    " leave df = " + std::to_string(static_cast<long long>(df)) + " for " +
+                    std::to_string(p) + " variables; ml needs df >= 0, at most " + factor_text(largest));
+  }
+}
+
+// Hofmann's complexity of each row: (sum of squares)^2 / sum of fourth powers.
+Eigen::VectorXd hofmann_complexity(const Eigen::MatrixXd& pattern) {
+  Eigen::VectorXd complexity(pattern.rows());
+  for (Eigen::Index i = 0; i < pattern.rows(); ++i) {
+    const double squares = pattern.row(i).squaredNorm();
+    const double fourths = pattern.row(i).array().pow(4).sum();
+    complexity(i) = fourths > 0.0 ? squares * squares / fourths : 1.0;
+  }
+  return complexity;
+}
+
+}  // namespace
+
+efa_results analyse_correlations(efa_input input, const efa_options& options) {
+  require_positive_definite(input);
+  efa_results results;
+  results.input = std::move(input);
+  const Eigen::MatrixXd& r = results.input.r;
+  if (options.factors > 0) {
+    results.factors = options.factors;
+  } else {
+    results.factors_from_parallel = true;
+    results.parallel_count = parallel_factor_count(results.input);
+    results.factors = std::max(results.parallel_count, 1);
+  }
+  check_factor_count(results, options);
+
+  results.fit = fit_factors(r, results.factors, options.method);
+  results.rotation = rotate_loadings(results.fit.loadings, options.rotation);
+  results.rotated = options.rotation.criterion != "none" && results.factors > 1;
+  const Eigen::MatrixXd& pattern = results.rotation.pattern;
+  const Eigen::MatrixXd& phi = results.rotation.phi;
+  const Eigen::MatrixXd model = pattern * phi * pattern.transpose();
+  results.communalities = model.diagonal();
+  results.uniquenesses = Eigen::VectorXd::Ones(r.rows()) - results.communalities;
+  results.complexity = hofmann_complexity(pattern);
+  results.ss_loadings = (phi * pattern.transpose() * pattern).diagonal();
+  results.residuals = r - model;
+  results.statistics = compute_fit_statistics(r, pattern, phi, results.input.observations);
+  if (options.scores) {
+    results.score_weights = score_weights(r, pattern, phi, results.uniquenesses, *options.scores);
+    if (*options.scores == score_method::regression)
+      results.adequacy = regression_score_adequacy(r, results.rotation.structure);
+  }
+  return results;
+}
+
+efa_results run_efa(const efa_options& options) {
+  efa_input input =
+      options.correlations_file.empty()
+          ? read_data_set(options.data_set)
+          : read_correlation_file(options.data_set, options.correlations_file, options.observations);
+  return analyse_correlations(std::move(input), options);
+}
+
+}  // namespace tarvona

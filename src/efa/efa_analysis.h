@@ -1,0 +1,69 @@
+// Everything tarvona-efa computes: the correlations (from the data set or a
+// matrix file), the number of factors, the fit, its rotation, the fit
+// statistics and the score weights; the report, the JSON document and the
+// matrix files are made from it.
+#pragma once
+
+#include <Eigen/Dense>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "factor_model/factor_fit.h"
+#include "factor_model/fit_statistics.h"
+#include "factor_model/score_weights.h"
+#include "factor_rotation/rotation.h"
+
+namespace tarvona {
+
+/// The choices of a run, from the command line.
+struct efa_options {
+  std::string data_set;           ///< as given; names the data file and the output files
+  std::string correlations_file;  ///< empty: read DATASET.dat
+  int observations = 0;           ///< with correlations_file
+  int factors = 0;                ///< 0: the parallel analysis decides
+  fit_method method = fit_method::minres;
+  rotation_options rotation;
+  std::optional<score_method> scores;
+  std::string json_file;  ///< empty: none; "-": standard output
+  std::string output_dir = ".";
+};
+
+/// The correlations analysed and where they came from.
+struct efa_input {
+  std::string base;       ///< the data set's base name (SURVEY)
+  std::string source;     ///< the file read
+  bool from_data = true;  ///< false: a correlation matrix file
+  int observations = 0;
+  std::vector<std::string> names;  ///< the variables, in file order
+  Eigen::MatrixXd r;
+  std::vector<double> means;  ///< of the data (for the scores)
+  std::vector<double> standard_deviations;
+};
+
+struct efa_results {
+  efa_input input;
+  int factors = 0;
+  bool factors_from_parallel = false;
+  int parallel_count = 0;  ///< what the parallel analysis suggested (may be 0)
+  factor_fit fit;
+  rotation_result rotation;       ///< pattern, phi, structure in the reported order
+  bool rotated = false;           ///< false for "none" and for one factor
+  Eigen::VectorXd communalities;  ///< diag(pattern phi pattern')
+  Eigen::VectorXd uniquenesses;
+  Eigen::VectorXd complexity;   ///< Hofmann's, from the pattern
+  Eigen::VectorXd ss_loadings;  ///< diag(phi pattern' pattern)
+  Eigen::MatrixXd residuals;    ///< R - pattern phi pattern'
+  fit_statistics statistics;
+  std::optional<score_adequacy> adequacy;  ///< with regression scores
+  Eigen::MatrixXd score_weights;           ///< p x K, when scores are asked for
+};
+
+/// Reads the input and computes everything; throws efa_error (or the
+/// program's error exits) when the input cannot be used.
+efa_results run_efa(const efa_options& options);
+
+/// The analysis of correlations already read.
+efa_results analyse_correlations(efa_input input, const efa_options& options);
+
+}  // namespace tarvona

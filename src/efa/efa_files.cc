@@ -1,0 +1,159 @@
+#include "efa/efa_files.h"
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "matrix/matrix.h"
+
+namespace tarvona {
+
+namespace {
+
+using json = nlohmann::ordered_json;
+
+matrix labelled(const Eigen::MatrixXd& values, const std::vector<std::string>& rows,
+                const std::vector<std::string>& columns) {
+  matrix out(static_cast<int>(values.rows()), static_cast<int>(values.cols()));
+  for (int i = 0; i < out.nrows(); ++i) {
+    out.setrowlab(i, rows[static_cast<std::size_t>(i)]);
+    for (int j = 0; j < out.ncols(); ++j) out.at(i, j) = values(i, j);
+  }
+  for (int j = 0; j < out.ncols(); ++j) out.setcollab(j, columns[static_cast<std::size_t>(j)]);
+  return out;
+}
+
+std::vector<std::string> factor_names(int factors) {
+  std::vector<std::string> names;
+  for (int k = 0; k < factors; ++k) names.push_back("Factor" + std::to_string(k + 1));
+  return names;
+}
+
+json number(double value) { return std::isfinite(value) ? json(value) : json(nullptr); }
+
+json number(const std::optional<double>& value) { return value ? number(*value) : json(nullptr); }
+
+json vector_json(const Eigen::VectorXd& values) {
+  json out = json::array();
+  for (Eigen::Index i = 0; i < values.size(); ++i) out.push_back(number(values(i)));
+  return out;
+}
+
+json matrix_json(const Eigen::MatrixXd& values) {
+  json out = json::array();
+  for (Eigen::Index i = 0; i < values.rows(); ++i) out.push_back(vector_json(values.row(i).transpose()));
+  return out;
+}
+
+}  // namespace
+
+std::string output_path(const efa_options& options, const std::string& base, const std::string& extension) {
+  const std::string name = base + "." + extension;
+  if (options.output_dir == ".") return name;
+  return options.output_dir + (options.output_dir.back() == '/' ? "" : "/") + name;
+}
+
+std::vector<std::string> write_matrix_files(const efa_results& results, const efa_options& options) {
+  const std::vector<std::string>& names = results.input.names;
+  const std::vector<std::string> factors = factor_names(results.factors);
+  const std::string& base = results.input.base;
+  Eigen::MatrixXd per_variable(names.size(), 3);
+  per_variable.col(0) = results.communalities;
+  per_variable.col(1) = results.uniquenesses;
+  per_variable.col(2) = results.complexity;
+  const std::pair<const char*, matrix> files[] = {
+      {"epa", labelled(results.rotation.pattern, names, factors)},
+      {"eun", labelled(results.fit.loadings, names, factors)},
+      {"est", labelled(results.rotation.structure, names, factors)},
+      {"eph", labelled(results.rotation.phi, factors, factors)},
+      {"ecu", labelled(per_variable, names, {"h2", "u2", "com"})},
+      {"ere", labelled(results.residuals, names, names)},
+  };
+  std::vector<std::string> written;
+  for (const auto& [extension, values] : files) {
+    written.push_back(output_path(options, base, extension));
+    values.write_file(written.back());
+  }
+  return written;
+}
+
+std::string efa_json(const efa_results& results, const efa_options& options,
+                     const std::vector<std::string>& files) {
+  const rotation_options& rotation = options.rotation;
+  json settings;
+  settings["method"] = std::string(fit_method_name(results.fit.method));
+  settings["rotation"] = rotation.criterion;
+  settings["gamma"] = rotation.gamma;
+  settings["epsilon"] = rotation.epsilon;
+  settings["kappa"] = rotation.kappa;
+  settings["normalize"] = rotation.normalize ? json(*rotation.normalize) : json(nullptr);
+  settings["max_iterations"] = rotation.max_iterations;
+  settings["starts"] = rotation.starts;
+  settings["seed"] = rotation.seed;
+  settings["scores"] = options.scores ? json(std::string(score_method_name(*options.scores))) : json(nullptr);
+
+  const fit_statistics& statistics = results.statistics;
+  json fit;
+  fit["objective"] = number(statistics.objective);
+  fit["chi_square"] = number(statistics.chi_square);
+  fit["df"] = statistics.df;
+  fit["p_value"] = number(statistics.p_value);
+  fit["rmsea"] = number(statistics.rmsea);
+  fit["rmsea_ci"] = json::array({number(statistics.rmsea_lower), number(statistics.rmsea_upper)});
+  fit["tli"] = number(statistics.tli);
+  fit["bic"] = number(statistics.bic);
+  fit["rmsr"] = number(statistics.rmsr);
+  fit["empirical_chi_square"] = number(statistics.empirical_chi_square);
+  fit["null_chi_square"] = number(statistics.null_chi_square);
+  fit["null_df"] = statistics.null_df;
+  fit["not_defined"] =
+      statistics.undefined_reason.empty() ? json(nullptr) : json(statistics.undefined_reason);
+
+  const double p = static_cast<double>(results.input.names.size());
+  Eigen::VectorXd proportion = results.ss_loadings / p;
+  Eigen::VectorXd cumulative = proportion;
+  for (Eigen::Index k = 1; k < cumulative.size(); ++k) cumulative(k) += cumulative(k - 1);
+  json heywood = json::array();
+  for (int variable : results.fit.heywood)
+    heywood.push_back(results.input.names[static_cast<std::size_t>(variable)]);
+
+  json document;
+  document["data_set"] = results.input.base;
+  document["source"] = results.input.source;
+  document["settings"] = settings;
+  document["method"] = settings["method"];
+  document["rotation"] = rotation.criterion;
+  document["oblique"] = !results.rotation.orthogonal;
+  document["factors"] = results.factors;
+  document["factors_chosen_by"] = results.factors_from_parallel ? "parallel analysis" : "--factors";
+  document["observations"] = results.input.observations;
+  document["variables"] = results.input.names;
+  document["loadings"] = matrix_json(results.rotation.pattern);
+  document["unrotated_loadings"] = matrix_json(results.fit.loadings);
+  document["structure"] = matrix_json(results.rotation.structure);
+  document["phi"] = matrix_json(results.rotation.phi);
+  document["communalities"] = vector_json(results.communalities);
+  document["uniquenesses"] = vector_json(results.uniquenesses);
+  document["complexity"] = vector_json(results.complexity);
+  document["ss_loadings"] = vector_json(results.ss_loadings);
+  document["proportion_variance"] = vector_json(proportion);
+  document["cumulative_variance"] = vector_json(cumulative);
+  document["converged"] = results.fit.converged;
+  document["iterations"] = results.fit.iterations;
+  document["rotation_converged"] = results.rotation.converged;
+  document["rotation_iterations"] = results.rotation.iterations;
+  document["heywood"] = heywood;
+  document["fit"] = fit;
+  if (results.adequacy) {
+    document["score_adequacy"] = {
+        {"correlation", vector_json(results.adequacy->correlation)},
+        {"r_squared", vector_json(results.adequacy->r_squared)},
+        {"minimum_correlation", vector_json(results.adequacy->minimum_correlation)}};
+  } else {
+    document["score_adequacy"] = nullptr;
+  }
+  document["residuals"] = matrix_json(results.residuals);
+  document["files"] = files;
+  return document.dump(2) + "\n";
+}
+
+}  // namespace tarvona

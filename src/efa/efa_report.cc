@@ -1,0 +1,253 @@
+#include "efa/efa_report.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "matrix/matrix.h"
+#include "text/number_text.h"
+
+namespace tarvona {
+
+namespace {
+
+constexpr std::size_t name_width = 11;
+constexpr std::size_t column_width = 8;
+
+// Fixed notation; a value that rounds to zero shows no minus sign.
+std::string fixed(double value, int decimals) {
+  std::string text(format_fixed(value, decimals).view());
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+std::string right(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string left(const std::string& text, std::size_t width) {
+  const std::string cut = text.substr(0, width);
+  return cut + std::string(width - cut.size(), ' ');
+}
+
+std::string factor_header(int factors, std::size_t indent) {
+  std::string line(indent, ' ');
+  for (int k = 0; k < factors; ++k) line += right("Factor" + std::to_string(k + 1), column_width + 1);
+  return line;
+}
+
+std::string count(long long n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+const char* method_title(fit_method method) {
+  switch (method) {
+    case fit_method::minres:
+      return "minres (minimum residual)";
+    case fit_method::ml:
+      return "ml (maximum likelihood)";
+    case fit_method::pa:
+      return "pa (iterated principal axes)";
+    case fit_method::pc:
+      return "pc (principal components)";
+  }
+  return "";
+}
+
+std::string rotation_title(const efa_results& results, const efa_options& options) {
+  const rotation_options& rotation = options.rotation;
+  std::string title = rotation.criterion;
+  if (rotation.criterion == "oblimin")
+    title += " (gamma " + std::string(format_general(rotation.gamma, 6).view()) + ")";
+  if (rotation.criterion == "geominT" || rotation.criterion == "geominQ")
+    title += " (epsilon " + std::string(format_general(rotation.epsilon, 6).view()) + ")";
+  if (rotation.criterion == "promax")
+    title += " (kappa " + std::string(format_general(rotation.kappa, 6).view()) + ")";
+  if (rotation.criterion == "none") return "none (the unrotated solution)";
+  if (results.factors == 1) return title + ", not applied to one factor";
+  const rotation_result& solution = results.rotation;
+  title += solution.converged
+               ? ", converged after " + count(solution.iterations, "iteration", "iterations")
+               : ", NOT converged after " + count(solution.iterations, "iteration", "iterations");
+  if (solution.starts > 1)
+    title += "; " + std::to_string(solution.starts_at_minimum) + " of " + std::to_string(solution.starts) +
+             " starts reached the lowest criterion";
+  return title;
+}
+
+std::string settings_block(const efa_results& results, const efa_options& options) {
+  const efa_input& input = results.input;
+  std::string out = "Exploratory factor analysis of " + input.base + "\n";
+  out += "  Input: " + input.source + (input.from_data ? "" : " (correlations)") + ", " +
+         count(input.observations, "observation", "observations") + ", " +
+         count(static_cast<long long>(input.names.size()), "variable", "variables") + "\n";
+  out += "  Factors: " + std::to_string(results.factors);
+  if (results.factors_from_parallel) {
+    out += results.parallel_count == results.factors
+               ? " (parallel analysis; give --factors to choose)"
+               : " (parallel analysis suggests none; give --factors to choose)";
+  }
+  out += "\n";
+  const factor_fit& fit = results.fit;
+  out += "  Method: " + std::string(method_title(fit.method));
+  if (fit.method != fit_method::pc)
+    out += fit.converged ? ", converged after " + count(fit.iterations, "iteration", "iterations")
+                         : ", NOT converged after " + count(fit.iterations, "iteration", "iterations");
+  out += "\n  Rotation: " + rotation_title(results, options) + "\n";
+  return out;
+}
+
+std::string pattern_block(const efa_results& results) {
+  const Eigen::MatrixXd& pattern = results.rotation.pattern;
+  const int factors = static_cast<int>(pattern.cols());
+  std::string out = results.rotated ? "\nPattern (rotated loadings)" : "\nLoadings (unrotated)";
+  out += ", sorted by factor; h2 communality, u2 uniqueness,\ncom Hofmann's complexity\n";
+  out += "  " + left("Variable", name_width) + factor_header(factors, 0) + right("h2", column_width + 1) +
+         right("u2", column_width + 1) + right("com", 6) + "\n";
+  const std::vector<std::pair<int, bool>> rows = sorted_pattern_rows(pattern);
+  for (const auto& [row, first] : rows) {
+    if (first && row != rows.front().first) out += "\n";
+    out += "  " + left(results.input.names[static_cast<std::size_t>(row)], name_width);
+    for (int k = 0; k < factors; ++k) out += right(fixed(pattern(row, k), 2), column_width + 1);
+    out += right(fixed(results.communalities(row), 2), column_width + 1) +
+           right(fixed(results.uniquenesses(row), 2), column_width + 1) +
+           right(fixed(results.complexity(row), 2), 6) + "\n";
+  }
+  const double p = static_cast<double>(pattern.rows());
+  out += "\n" + factor_header(factors, 2 + name_width) + "\n";
+  std::string lines[3] = {"  " + left("SS loadings", name_width), "  " + left("Proportion", name_width),
+                          "  " + left("Cumulative", name_width)};
+  double cumulative = 0.0;
+  for (int k = 0; k < factors; ++k) {
+    cumulative += results.ss_loadings(k) / p;
+    lines[0] += right(fixed(results.ss_loadings(k), 2), column_width + 1);
+    lines[1] += right(fixed(results.ss_loadings(k) / p, 2), column_width + 1);
+    lines[2] += right(fixed(cumulative, 2), column_width + 1);
+  }
+  for (const std::string& line : lines) out += line + "\n";
+  return out;
+}
+
+std::string square_block(const std::string& title, const Eigen::MatrixXd& values,
+                         const std::vector<std::string>& names, bool sorted_rows,
+                         const Eigen::MatrixXd& pattern) {
+  const int factors = static_cast<int>(values.cols());
+  std::string out = "\n" + title + "\n" + factor_header(factors, 2 + name_width) + "\n";
+  std::vector<std::pair<int, bool>> rows;
+  if (sorted_rows) {
+    rows = sorted_pattern_rows(pattern);
+  } else {
+    for (int i = 0; i < values.rows(); ++i) rows.emplace_back(i, false);
+  }
+  for (const auto& [row, first] : rows) {
+    if (first && row != rows.front().first) out += "\n";
+    out += "  " + left(names[static_cast<std::size_t>(row)], name_width);
+    for (int k = 0; k < factors; ++k) out += right(fixed(values(row, k), 2), column_width + 1);
+    out += "\n";
+  }
+  return out;
+}
+
+std::string p_value_text(double p) { return p < 0.00005 ? "p < 0.0001" : "p = " + fixed(p, 4); }
+
+std::string fit_block(const efa_results& results) {
+  const fit_statistics& fit = results.statistics;
+  std::string out = "\nFit\n";
+  if (fit.objective) {
+    out += "  Likelihood objective F: " + fixed(*fit.objective, 5) + "\n";
+  }
+  out += "  Degrees of freedom: " + fixed(fit.df, 0) + "\n";
+  if (fit.chi_square) {
+    out += "  Chi-square (Bartlett's correction): " + fixed(*fit.chi_square, 2);
+    out += fit.p_value ? ", " + p_value_text(*fit.p_value) + "\n" : "\n";
+  }
+  if (fit.rmsea)
+    out += "  RMSEA: " + fixed(*fit.rmsea, 4) + ", 90% interval " + fixed(*fit.rmsea_lower, 4) + " to " +
+           fixed(*fit.rmsea_upper, 4) + "\n";
+  if (fit.tli) out += "  Tucker-Lewis index: " + fixed(*fit.tli, 4) + "\n";
+  if (fit.bic) out += "  BIC: " + fixed(*fit.bic, 2) + "\n";
+  if (!fit.undefined_reason.empty()) out += "  Not defined: " + fit.undefined_reason + "\n";
+  if (fit.null_chi_square)
+    out += "  Null model: chi-square " + fixed(*fit.null_chi_square, 2) + " on " + fixed(fit.null_df, 0) +
+           " df\n";
+  out += "  Root mean square of the off-diagonal residuals (RMSR): " + fixed(fit.rmsr, 4) + "\n";
+  out += "  Empirical chi-square: " + fixed(fit.empirical_chi_square, 2) + "\n";
+  return out;
+}
+
+std::string adequacy_block(const efa_results& results) {
+  if (!results.adequacy) return "";
+  const score_adequacy& adequacy = *results.adequacy;
+  const int factors = static_cast<int>(adequacy.correlation.size());
+  std::string out = "\nScore adequacy (regression scores)\n" + factor_header(factors, 42) + "\n";
+  const std::pair<const char*, const Eigen::VectorXd*> lines[] = {
+      {"  Correlation of scores with factors      ", &adequacy.correlation},
+      {"  Multiple R square of scores with factors", &adequacy.r_squared},
+      {"  Minimum correlation of possible scores  ", &adequacy.minimum_correlation}};
+  for (const auto& [label, values] : lines) {
+    out += label;
+    for (int k = 0; k < factors; ++k) out += right(fixed((*values)(k), 2), column_width + 1);
+    out += "\n";
+  }
+  return out;
+}
+
+std::string heywood_block(const efa_results& results) {
+  if (results.fit.heywood.empty()) return "";
+  std::string names;
+  for (int variable : results.fit.heywood)
+    names += (names.empty() ? "" : ", ") + results.input.names[static_cast<std::size_t>(variable)];
+  return "\nHeywood case: " + names + (results.fit.heywood.size() == 1 ? " has" : " have") +
+         " a communality of 1 or more, or a uniqueness at its bound of 0.005;\n"
+         "  the solution is improper there (too many factors, or too few observations?)\n";
+}
+
+}  // namespace
+
+std::vector<std::pair<int, bool>> sorted_pattern_rows(const Eigen::MatrixXd& pattern) {
+  const int p = static_cast<int>(pattern.rows());
+  const int factors = static_cast<int>(pattern.cols());
+  // The program's sort, on a matrix whose row labels are the row numbers.
+  matrix stored(p, factors);
+  for (int i = 0; i < p; ++i) {
+    stored.setrowlab(i, std::to_string(i));
+    for (int k = 0; k < factors; ++k) stored.at(i, k) = pattern(i, k);
+  }
+  const matrix sorted = stored.sort_pattern();
+  std::vector<std::pair<int, bool>> rows;
+  for (int i = 0; i < p; ++i) {
+    std::string label = sorted.getrowlab(i);
+    const bool first = (static_cast<unsigned char>(label[0]) & 0x80) != 0;
+    label[0] = static_cast<char>(static_cast<unsigned char>(label[0]) & 0x7f);
+    rows.emplace_back(std::stoi(label), first);
+  }
+  return rows;
+}
+
+std::string format_efa_report(const efa_results& results, const efa_options& options,
+                              const std::vector<std::string>& files) {
+  std::string out = settings_block(results, options);
+  out += pattern_block(results);
+  if (!results.rotation.orthogonal) {
+    out += square_block(
+        "Factor correlations (phi)", results.rotation.phi,
+        [&] {
+          std::vector<std::string> names;
+          for (int k = 0; k < results.factors; ++k) names.push_back("Factor" + std::to_string(k + 1));
+          return names;
+        }(),
+        false, results.rotation.pattern);
+    out += square_block("Structure (correlations of the variables with the factors), sorted as the pattern",
+                        results.rotation.structure, results.input.names, true, results.rotation.pattern);
+  }
+  out += fit_block(results);
+  out += adequacy_block(results);
+  out += heywood_block(results);
+  if (!files.empty()) {
+    out += "\nFiles:";
+    for (const std::string& file : files) out += " " + file;
+    out += "\n";
+  }
+  return out;
+}
+
+}  // namespace tarvona

@@ -1,0 +1,54 @@
+// Everything tarvona-scales computes: the scales from a keys file or a
+// factor pattern, one pass over the data for the items' moments, each
+// scale's reliability, the general factor's omegas, and (when asked) a
+// second pass that writes the scale scores.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "scales/general_omega.h"
+#include "scales/scale_keys.h"
+#include "scales/scale_statistics.h"
+
+namespace tarvona {
+
+enum class item_source { keys, efa, run };
+
+/// The choices of a run, from the command line.
+struct scales_options {
+  std::string data_set;  ///< as given; the data file is its base name + ".dat"
+  item_source source = item_source::keys;
+  std::string keys_file;
+  double min_loading = 0.30;
+  reverse_range range;
+  int omega_factors = 0;  ///< 0: as many as there are scales
+  bool scores = false;
+  std::string json_file;  ///< empty: none besides BASE.scales.json; "-": standard output
+  std::string output_dir = ".";
+};
+
+struct scales_results {
+  std::string base;       ///< the data set's base name
+  std::string data_file;  ///< BASE.dat
+  long long observations = 0;
+  std::vector<std::string> labels;  ///< every variable of the data set
+  std::string items_from;           ///< the keys file or the pattern file
+  std::vector<scale_key> keys;
+  std::vector<int> below_minimum;                ///< --from: items left out
+  std::vector<std::string> single_item_factors;  ///< --from: factors with one item
+  std::vector<std::string> turned_factors;       ///< --from: factors whose signs were turned
+  std::vector<scale_statistics> scales;
+  std::vector<int> omega_items;  ///< the variables of every scale, in data order
+  general_omega omega;
+  std::string scores_file;  ///< written, or empty
+};
+
+/// Runs the analysis and writes the scores file when asked; throws
+/// scales_error on anything it cannot read or write.
+scales_results run_scales(const scales_options& options);
+
+/// `name` inside the output directory.
+std::string output_path(const scales_options& options, const std::string& name);
+
+}  // namespace tarvona

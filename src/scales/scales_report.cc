@@ -1,0 +1,174 @@
+#include "scales/scales_report.h"
+
+#include <cstdio>
+#include <optional>
+
+#include "text/number_text.h"
+
+namespace tarvona {
+
+namespace {
+
+constexpr std::size_t page_width = 78;
+
+// Fixed notation; a value that rounds to zero shows no minus sign.
+std::string fixed(double value, int decimals) {
+  std::string text(format_fixed(value, decimals).view());
+  if (text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos) text.erase(0, 1);
+  return text;
+}
+
+std::string fixed(const std::optional<double>& value, int decimals, const char* missing = "--") {
+  return value ? fixed(*value, decimals) : missing;
+}
+
+std::string right(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
+}
+
+std::string left(const std::string& text, std::size_t width) {
+  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
+}
+
+// A label from the data file fit for a column of `width`: bytes other than
+// printable ASCII as \xHH, cut with "..." when too long.
+std::string shown(std::string_view text, std::size_t width) {
+  std::string out;
+  for (unsigned char c : text) {
+    if (c > 32 && c < 127) {
+      out += static_cast<char>(c);
+    } else {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
+      out += escaped;
+    }
+  }
+  if (out.size() > width) out = out.substr(0, width - 3) + "...";
+  return out;
+}
+
+// `first`, then the words, filled into lines of at most 78 columns;
+// continuation lines start with `indent` blanks.
+std::string wrapped(const std::string& first, const std::vector<std::string>& words, std::size_t indent) {
+  std::string out = first;
+  std::size_t line_start = 0;
+  bool line_has_word = false;
+  for (const std::string& word : words) {
+    const bool fits = out.size() - line_start + 1 + word.size() <= page_width;
+    if (!fits && line_has_word) {
+      out += "\n" + std::string(indent, ' ');
+      line_start = out.size() - indent;
+      out += word;
+    } else {
+      if (!out.empty() && out.back() != ' ') out += ' ';
+      out += word;
+    }
+    line_has_word = true;
+  }
+  return out + "\n";
+}
+
+std::vector<std::string> words_of(const std::string& text) {
+  std::vector<std::string> words;
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = text.find(' ', start);
+    if (end == std::string::npos) end = text.size();
+    if (end > start) words.push_back(text.substr(start, end - start));
+    start = end + 1;
+  }
+  return words;
+}
+
+std::vector<std::string> names_of(const std::vector<int>& variables, const std::vector<std::string>& labels,
+                                  std::size_t width = 40) {
+  std::vector<std::string> names;
+  for (int variable : variables) names.push_back(shown(labels[static_cast<std::size_t>(variable)], width));
+  return names;
+}
+
+std::string format_scale(const scale_statistics& scale, const scales_results& results) {
+  std::vector<std::string> items;
+  for (const item_statistics& item : scale.items)
+    items.push_back((item.reversed ? "-" : "") + shown(results.labels[static_cast<std::size_t>(item.variable)], 40));
+  std::string out = wrapped(shown(scale.name, 20) + ": " + std::to_string(scale.items.size()) + " items:", items, 4);
+  out += "  Cronbach's alpha: " + fixed(scale.alpha, 4) + " (95% CI " + fixed(scale.alpha_low, 4) + " to " +
+         fixed(scale.alpha_high, 4) + ", Feldt); standardised " + fixed(scale.std_alpha, 4) + "\n";
+  out += "  Guttman's lambda6: " + fixed(scale.lambda6, 4, "not computed") + "\n";
+  out += "  McDonald's omega total: " + fixed(scale.omega_total, 4, "not computed") + "\n";
+  out += "  Inter-item r: average " + fixed(scale.average_r, 4) + ", median " + fixed(scale.median_r, 4) +
+         "; signal/noise " + fixed(scale.signal_noise, 2, "not defined") + "\n";
+  out += "  Scale score (mean of the items): mean " + fixed(scale.mean, 4) + ", sd " + fixed(scale.sd, 4) + "\n";
+  for (const std::string& note : scale.notes) out += wrapped("  Note:", words_of(note), 4);
+  out += "    Item              Mean      SD  r.drop   r.cor  alpha if dropped\n";
+  bool raises = false, against = false;
+  for (const item_statistics& item : scale.items) {
+    std::string name = shown(results.labels[static_cast<std::size_t>(item.variable)], item.reversed ? 10 : 14);
+    if (item.reversed) name += " (-)";
+    std::string flags;
+    if (item.raises_alpha) flags += " +";
+    if (item.against_key) flags += " !";
+    raises = raises || item.raises_alpha;
+    against = against || item.against_key;
+    out += "    " + left(name, 14) + right(fixed(item.mean, 4), 10) + right(fixed(item.sd, 4), 8) +
+           right(fixed(item.r_drop, 4), 8) + right(fixed(item.r_cor, 4), 8) +
+           right(fixed(item.alpha_if_dropped, 4), 18) + flags + "\n";
+  }
+  bool reversed = false;
+  for (const item_statistics& item : scale.items) reversed = reversed || item.reversed;
+  if (reversed) out += "  (-): reversed, high + low - x.\n";
+  if (raises) out += "  +: alpha is higher without the item.\n";
+  if (against) out += "  !: keyed against the rest of the scale (r.drop below 0); is its key right?\n";
+  return out;
+}
+
+}  // namespace
+
+std::string format_scales_report(const scales_results& results, const scales_options& options) {
+  std::string out = "Scales of " + shown(results.data_file, 60) + ": " + std::to_string(results.observations) +
+                    " observations, " + std::to_string(results.scales.size()) +
+                    (results.scales.size() == 1 ? " scale" : " scales") + "\n";
+  if (options.source == item_source::keys) {
+    out += "  Items from the keys file " + shown(results.items_from, 50) + "\n";
+  } else {
+    const std::string minimum(format_general(options.min_loading, 6).view());
+    out += "  Items from " + shown(results.items_from, 50) + ": each on the factor of its largest |loading|,\n"
+           "  if at least " + minimum + "; reversed when that loading is negative\n";
+    if (!results.turned_factors.empty())
+      out += wrapped("  Loadings summing to a negative number, signs turned:", results.turned_factors, 4);
+    if (!results.below_minimum.empty())
+      out += wrapped("  Left out, largest |loading| below " + minimum + ":", names_of(results.below_minimum, results.labels),
+                     4);
+    if (!results.single_item_factors.empty())
+      out += wrapped("  Left out, alone on their factor:", results.single_item_factors, 4);
+  }
+  if (options.range.nominal)
+    out += "  Reversed items: " + std::string(format_general(options.range.maximum, 6).view()) + " + " +
+           std::string(format_general(options.range.minimum, 6).view()) + " - x (the scales' nominal range)\n";
+  else
+    out += "  Reversed items: max + min - x, with each item's observed minimum and maximum\n";
+  for (const scale_statistics& scale : results.scales) out += "\n" + format_scale(scale, results);
+
+  const general_omega& omega = results.omega;
+  out += "\nGeneral factor: " + std::to_string(results.omega_items.size()) + " items, " +
+         std::to_string(omega.factors) + (omega.factors == 1 ? " group factor" : " group factors") +
+         " (minres, oblimin, Schmid-Leiman)\n";
+  if (!omega.computed) {
+    out += "  Not computed: " + omega.reason + "\n";
+  } else {
+    if (omega.factors == 1) out += "  One factor: it is the general factor, and omega hierarchical is omega total\n";
+    if (omega.factors == 2)
+      out += "  Two group factors load equally on the general factor (the square root of\n"
+             "  their correlation): with fewer than three it is not identified\n";
+    if (!omega.heywood.empty())
+      out += wrapped("  Heywood case (a communality of 1 or more; do not trust the omegas):",
+                     names_of(omega.heywood, results.labels), 4);
+    out += "  Omega hierarchical: " + fixed(omega.omega_h, 4) + "\n";
+    out += "  Omega total: " + fixed(omega.omega_total, 4) + "\n";
+    out += "  Explained common variance of the general factor: " + fixed(omega.ecv, 4) + "\n";
+  }
+  if (!results.scores_file.empty()) out += "\nScale scores written to " + shown(results.scores_file, 60) + "\n";
+  return out;
+}
+
+}  // namespace tarvona

@@ -1,0 +1,44 @@
+// Loading matrices of the rotation tests, and the independent numpy
+// rotations (independent_rotation.py) run as a script.
+#pragma once
+
+#include <Eigen/Dense>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace tarvona::testing {
+
+/// A named loading matrix of the tables.
+struct loading_case {
+  std::string name;
+  Eigen::MatrixXd loadings;
+};
+
+/// Nine variables in three clean blocks with two small cross-loadings,
+/// turned away from simple structure by a fixed rotation.
+Eigen::MatrixXd clean_simple_structure();
+/// Twelve variables on three correlated factors (0.4, 0.3, 0.2), given as
+/// unrotated loadings with the same common part.
+Eigen::MatrixXd correlated_structure();
+/// The principal-component loadings of examples/SURVEY.dat, 12 x 3, as
+/// numpy computes them.
+Eigen::MatrixXd survey_loadings();
+/// Ten variables on two factors where geominQ from the identity stops at a
+/// local minimum above the lowest.
+Eigen::MatrixXd geomin_two_minima();
+
+/// The cases of the tables above, by name.
+std::vector<loading_case> loading_cases();
+
+/// Standard output of /usr/bin/python3 running independent_rotation.py.
+std::string run_independent(const std::string& arguments);
+/// "name v1 v2 ..." lines, as the script prints them.
+std::map<std::string, std::vector<double>> parse_named_values(const std::string& text);
+/// A file in the script's matrix format ("rows cols", then the rows), in a
+/// fresh temporary directory; the path.
+std::string write_matrix_file(const Eigen::MatrixXd& matrix, const std::string& name);
+/// `values` (row by row) as a rows x cols matrix.
+Eigen::MatrixXd as_matrix(const std::vector<double>& values, Eigen::Index rows, Eigen::Index cols);
+
+}  // namespace tarvona::testing
