@@ -18,7 +18,8 @@ std::vector<bool> reversed_flags(const json& scale, const std::vector<std::strin
   if (!scale.contains("reversed")) throw report_error{where + ": \"reversed\" is missing"};
   const json& reversed = scale["reversed"];
   if (!reversed.is_array()) throw report_error{where + ": \"reversed\" is not a list"};
-  if (std::all_of(reversed.begin(), reversed.end(), [](const json& e) { return e.is_boolean(); })) {
+  if (!reversed.empty() &&
+      std::all_of(reversed.begin(), reversed.end(), [](const json& e) { return e.is_boolean(); })) {
     if (reversed.size() != items.size())
       throw report_error{where + ": \"reversed\" has " + std::to_string(reversed.size()) + " flags for " +
                          std::to_string(items.size()) + " items"};

@@ -133,6 +133,26 @@ TEST(ReportPageTest, SurveyWithEveryCompanionIsOneSelfContainedPage) {
   EXPECT_LT(page.size(), 2u * 1024 * 1024);
 }
 
+// The real companions' documents: tarvona-efa and tarvona-scales on the
+// survey, as the workflow runs them.
+TEST(ReportPageTest, RealCompanionsOutput) {
+  temp_dir dir;
+  run_survey(dir);
+  const run_result efa = run_binary(TARVONA_EFA_BINARY, dir, {"survey"});
+  ASSERT_EQ(0, efa.exit_code) << efa.errors;
+  const run_result scales = run_binary(TARVONA_SCALES_BINARY, dir, {"survey", "--from", "efa"});
+  ASSERT_EQ(0, scales.exit_code) << scales.errors;
+  const std::string page = page_of(dir);
+  EXPECT_EQ(std::string::npos, page.find("Not available"));
+  EXPECT_NE(std::string::npos, page.find("<dt>Method</dt><dd>minres</dd>\n<dt>Rotation</dt><dd>oblimin</dd>\n"
+                                         "<dt>Factors</dt><dd>3</dd>"));
+  EXPECT_NE(std::string::npos, table_of(page, "Fit of the model").find("<th scope=\"row\">RMSEA 90% interval</th>"));
+  EXPECT_FALSE(table_of(page, "Factor correlations (Phi)").empty());
+  EXPECT_EQ(3u, count_of(table_of(page, "Reliability of each scale"), "<tr><th scope=\"row\">"));
+  EXPECT_EQ(12u, count_of(table_of(page, "Items of each scale"), "<tr><th scope=\"row\">"));
+  EXPECT_NE(std::string::npos, page.find("<dt>&omega;<sub>h</sub> (hierarchical)</dt><dd>0."));
+}
+
 // The cut decides which loadings are bold; -o names the page; --date adds
 // the day, and nothing else changes.
 TEST(ReportPageTest, CutOutputAndDate) {
