@@ -36,17 +36,19 @@ if [ ! -f OBS100K.rsc ]; then
   "$build/tarvona" obs100k -S > /dev/null
 fi
 
-# Best and median of five runs, in milliseconds.
+# Median wall and CPU (user + system) seconds of five runs, and the peak
+# memory. On a shared machine the wall time moves with the load; the CPU
+# time is the steadier figure.
 time_runs() {
-  local times=()
+  local log
+  log=$(mktemp)
   for _ in 1 2 3 4 5; do
-    local start end
-    start=$(date +%s%N)
-    "$@" > /dev/null
-    end=$(date +%s%N)
-    times+=($(( (end - start) / 1000000 )))
+    /usr/bin/time -a -o "$log" -f "%e %U %S %M" "$@" > /dev/null
   done
-  printf '%s\n' "${times[@]}" | sort -n | awk '{ t[NR] = $1 } END { printf "best %d ms, median %d ms\n", t[1], t[3] }'
+  sort -n "$log" | awk '{ w[NR] = $1 } END { printf "median %.2f s wall, ", w[3] }'
+  awk '{ print $2 + $3 }' "$log" | sort -n | awk '{ c[NR] = $1 } END { printf "median %.2f s CPU, ", c[3] }'
+  awk '{ if ($4 > m) m = $4 } END { printf "peak %d KiB\n", m }' "$log"
+  rm -f "$log"
 }
 
 echo "50 variables, 1000 observations, with the companions' documents ($documents):"
