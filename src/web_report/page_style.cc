@@ -64,7 +64,7 @@ figcaption { font-size: .875rem; color: var(--muted); margin-top: .4rem; }
 footer { margin-top: 3rem; border-top: 1px solid var(--rule); padding-top: 1rem; font-size: .875rem;
   color: var(--muted); }
 @media (min-width: 60rem) {
-  .beside { grid-template-columns: minmax(0, 1fr) minmax(0, 1fr); }
+  .beside { grid-template-columns: minmax(0, 7fr) minmax(0, 5fr); }
 }
 @media (max-width: 36rem) {
   h1 { font-size: 1.6rem; }
