@@ -19,15 +19,16 @@ for n in 10000 20000; do
 done
 cd "$data"
 for method in minres ml; do
-  best=""
+  # Elapsed and processor (user + system) seconds of each run; on a busy
+  # machine the processor time is the fairer figure.
   for run in 1 2 3; do
-    start=$(date +%s.%N)
-    "$build/tarvona-efa" efa10000x200 -n 10 --method "$method" --rotate oblimin > /dev/null
-    end=$(date +%s.%N)
-    took=$(echo "$end - $start" | bc)
-    if [ -z "$best" ] || [ "$(echo "$took < $best" | bc)" = 1 ]; then best=$took; fi
-  done
-  echo "tarvona-efa efa10000x200 -n 10 --method $method --rotate oblimin: best of 3 runs ${best} s"
+    /usr/bin/time -f "%e %U %S" "$build/tarvona-efa" efa10000x200 -n 10 --method "$method" --rotate oblimin \
+      2>&1 >/dev/null | tail -1
+  done | sort -n | head -1 | {
+    read -r elapsed user system
+    echo "tarvona-efa efa10000x200 -n 10 --method $method --rotate oblimin: best of 3 runs ${elapsed} s" \
+      "elapsed, $(echo "$user + $system" | bc) s processor"
+  }
   for n in 10000 20000; do
     peak=$(/usr/bin/time -f %M "$build/tarvona-efa" "efa${n}x200" -n 10 --method "$method" 2>&1 >/dev/null | tail -1)
     echo "  peak memory with $n observations: ${peak} KiB"

@@ -141,6 +141,10 @@ std::string efa_json(const efa_results& results, const efa_options& options,
   document["iterations"] = results.fit.iterations;
   document["rotation_converged"] = results.rotation.converged;
   document["rotation_iterations"] = results.rotation.iterations;
+  document["rotation_normalized"] = results.rotation.normalized;
+  document["rotation_criterion"] = number(results.rotation.criterion_value);
+  document["rotation_starts"] = results.rotation.starts;
+  document["rotation_starts_at_minimum"] = results.rotation.starts_at_minimum;
   document["heywood"] = heywood;
   document["fit"] = fit;
   if (results.adequacy) {

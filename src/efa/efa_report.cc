@@ -65,6 +65,7 @@ std::string rotation_title(const efa_results& results, const efa_options& option
   if (rotation.criterion == "none") return "none (the unrotated solution)";
   if (results.factors == 1) return title + ", not applied to one factor";
   const rotation_result& solution = results.rotation;
+  if (solution.normalized) title += ", Kaiser-normalised";
   title += solution.converged
                ? ", converged after " + count(solution.iterations, "iteration", "iterations")
                : ", NOT converged after " + count(solution.iterations, "iteration", "iterations");
@@ -236,16 +237,22 @@ std::string format_efa_report(const efa_results& results, const efa_options& opt
           return names;
         }(),
         false, results.rotation.pattern);
-    out += square_block("Structure (correlations of the variables with the factors), sorted as the pattern",
+    out += square_block("Structure (correlations of the variables with the factors), sorted",
                         results.rotation.structure, results.input.names, true, results.rotation.pattern);
   }
   out += fit_block(results);
   out += adequacy_block(results);
   out += heywood_block(results);
   if (!files.empty()) {
-    out += "\nFiles:";
-    for (const std::string& file : files) out += " " + file;
-    out += "\n";
+    std::string line = "\nFiles:";
+    for (const std::string& file : files) {
+      if (line.size() + 1 + file.size() > 79) {
+        out += line;
+        line = "\n ";
+      }
+      line += " " + file;
+    }
+    out += line + "\n";
   }
   return out;
 }

@@ -20,9 +20,10 @@ Eigen::MatrixXd likelihood_loadings(const descending_eigen& scaled, const Eigen:
   return loadings;
 }
 
-descending_eigen scaled_decomposition(const Eigen::MatrixXd& r, const Eigen::VectorXd& uniquenesses) {
+descending_eigen scaled_decomposition(const Eigen::MatrixXd& r, const Eigen::VectorXd& uniquenesses,
+                                      int factors) {
   const Eigen::VectorXd scale = uniquenesses.cwiseSqrt().cwiseInverse();
-  return decompose_descending(scale.asDiagonal() * r * scale.asDiagonal());
+  return leading_eigen(scale.asDiagonal() * r * scale.asDiagonal(), factors);
 }
 
 }  // namespace
@@ -30,7 +31,7 @@ descending_eigen scaled_decomposition(const Eigen::MatrixXd& r, const Eigen::Vec
 factor_fit fit_maximum_likelihood(const Eigen::MatrixXd& r, int factors) {
   const Eigen::Index p = r.rows();
   const uniqueness_criterion criterion = [&](const Eigen::VectorXd& uniquenesses, Eigen::VectorXd& gradient) {
-    const descending_eigen scaled = scaled_decomposition(r, uniquenesses);
+    const descending_eigen scaled = scaled_decomposition(r, uniquenesses, factors);
     double value = 0.0;
     for (Eigen::Index k = factors; k < p; ++k) {
       const double theta = scaled.values(k);
@@ -54,8 +55,8 @@ factor_fit fit_maximum_likelihood(const Eigen::MatrixXd& r, int factors) {
 
   factor_fit fit;
   fit.method = fit_method::ml;
-  fit.loadings =
-      likelihood_loadings(scaled_decomposition(r, search.uniquenesses), search.uniquenesses, factors);
+  fit.loadings = likelihood_loadings(scaled_decomposition(r, search.uniquenesses, factors),
+                                     search.uniquenesses, factors);
   fit.iterations = search.iterations;
   fit.converged = search.converged;
   for (Eigen::Index i = 0; i < p; ++i) {

@@ -10,7 +10,7 @@ factor_fit fit_minimum_residual(const Eigen::MatrixXd& r, int factors) {
   const uniqueness_criterion criterion = [&](const Eigen::VectorXd& uniquenesses, Eigen::VectorXd& gradient) {
     Eigen::MatrixXd reduced = r;
     reduced.diagonal() -= uniquenesses;
-    const descending_eigen eigen = decompose_descending(reduced);
+    const descending_eigen eigen = leading_eigen(reduced, factors);
     double value = 0.0;
     for (Eigen::Index k = 0; k < p; ++k) {
       // A negative leading eigenvalue has no loading either.
@@ -28,7 +28,7 @@ factor_fit fit_minimum_residual(const Eigen::MatrixXd& r, int factors) {
   reduced.diagonal() -= search.uniquenesses;
   factor_fit fit;
   fit.method = fit_method::minres;
-  fit.loadings = leading_loadings(decompose_descending(reduced), factors);
+  fit.loadings = leading_loadings(leading_eigen(reduced, factors), factors);
   fit.iterations = search.iterations;
   fit.converged = search.converged;
   for (Eigen::Index i = 0; i < p; ++i) {

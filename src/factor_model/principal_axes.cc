@@ -12,7 +12,7 @@ factor_fit fit_principal_axes(const Eigen::MatrixXd& r, int factors) {
   Eigen::MatrixXd reduced = r;
   while (fit.iterations < principal_axes_iterations) {
     reduced.diagonal() = communalities;
-    fit.loadings = leading_loadings(decompose_descending(reduced), factors);
+    fit.loadings = leading_loadings(leading_eigen(reduced, factors), factors);
     ++fit.iterations;
     const Eigen::VectorXd next = fit.loadings.rowwise().squaredNorm();
     const double change = (next - communalities).cwiseAbs().maxCoeff();

@@ -17,6 +17,14 @@ struct descending_eigen {
 /// The full decomposition of a symmetric matrix, largest eigenvalue first.
 descending_eigen decompose_descending(const Eigen::MatrixXd& symmetric);
 
+/// Every eigenvalue (largest first) but only the eigenvectors of the
+/// `count` largest: the matrix is reduced to tridiagonal form once, its
+/// eigenvalues found without vectors, and the leading eigenvectors by
+/// inverse iteration on the tridiagonal matrix (Gram-Schmidt within close
+/// eigenvalues), carried back by the Householder reflections. A fraction of
+/// the work of the full decomposition, which the fits repeat at every step.
+descending_eigen leading_eigen(const Eigen::MatrixXd& symmetric, int count);
+
 /// The first `factors` eigenvectors, each scaled by the square root of its
 /// eigenvalue (floored at 0).
 Eigen::MatrixXd leading_loadings(const descending_eigen& eigen, int factors);

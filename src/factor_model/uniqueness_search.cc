@@ -59,7 +59,7 @@ uniqueness_search_result search_uniquenesses(const uniqueness_criterion& criteri
   settings.epsilon_rel = 0.0;
   settings.past = 0;
   settings.max_iterations = search_iterations;
-  settings.max_linesearch = 100;
+  settings.max_linesearch = 20;
   LBFGSpp::LBFGSBSolver<double> solver(settings);
   const Eigen::VectorXd lower = Eigen::VectorXd::Constant(p, uniqueness_lower_bound);
   const Eigen::VectorXd upper = Eigen::VectorXd::Ones(p);

@@ -8,23 +8,27 @@ namespace tarvona {
 
 namespace {
 
-// The loadings A inverse(T)' and their criterion's gradient with respect to
-// T, -inverse(T)' Gq' L.
+// The loadings A inverse(T)' and their criterion at some T.
 struct oblique_point {
+  Eigen::MatrixXd inverse_transposed;
   Eigen::MatrixXd rotated;
   criterion_evaluation evaluation;
-  Eigen::MatrixXd gradient;
 };
 
 oblique_point evaluate(const Eigen::MatrixXd& loadings, const Eigen::MatrixXd& t,
                        const rotation_criterion& criterion) {
-  const Eigen::MatrixXd inverse = t.partialPivLu().inverse();
   oblique_point point;
-  point.rotated = ordered_product(loadings, inverse.transpose());
+  point.inverse_transposed = t.partialPivLu().inverse().transpose();
+  point.rotated = ordered_product(loadings, point.inverse_transposed);
   point.evaluation = criterion(point.rotated);
-  const Eigen::MatrixXd inner = ordered_transposed_product(point.evaluation.gradient, point.rotated);
-  point.gradient = -inverse.transpose().lazyProduct(inner);
   return point;
+}
+
+// The criterion's gradient with respect to T, -inverse(T)' Gq' L; only for
+// the points accepted, since a rejected step needs the value alone.
+Eigen::MatrixXd gradient_of(const oblique_point& point) {
+  const Eigen::MatrixXd inner = ordered_transposed_product(point.evaluation.gradient, point.rotated);
+  return -point.inverse_transposed.lazyProduct(inner);
 }
 
 }  // namespace
@@ -36,12 +40,13 @@ gradient_projection_solution oblique_gradient_projection(const Eigen::MatrixXd& 
   const Eigen::Index k = start.cols();
   Eigen::MatrixXd t = start;
   oblique_point current = evaluate(loadings, t, criterion);
+  Eigen::MatrixXd gradient = gradient_of(current);
   double step = 1.0;
   gradient_projection_solution solution;
   for (int iteration = 0;; ++iteration) {
-    Eigen::MatrixXd projected = current.gradient;
+    Eigen::MatrixXd projected = gradient;
     for (Eigen::Index j = 0; j < k; ++j) {
-      const double along = t.col(j).dot(current.gradient.col(j));
+      const double along = t.col(j).dot(gradient.col(j));
       projected.col(j) -= along * t.col(j);
     }
     const double norm = std::sqrt(projected.squaredNorm());
@@ -62,8 +67,12 @@ gradient_projection_solution oblique_gradient_projection(const Eigen::MatrixXd& 
       if (current.evaluation.value - trial.evaluation.value > 0.5 * norm * norm * step) break;
       step /= 2.0;
     }
+    // A step into a region where the criterion is not a number (a singular
+    // transformation) is never taken: the rotation stops unconverged.
+    if (!std::isfinite(trial.evaluation.value)) break;
     t = std::move(candidate);
     current = std::move(trial);
+    gradient = gradient_of(current);
   }
   solution.loadings = std::move(current.rotated);
   solution.transformation = std::move(t);

@@ -1,6 +1,5 @@
 #include "factor_rotation/ordered_products.h"
 
-#include <vector>
 
 namespace tarvona {
 
@@ -20,21 +19,28 @@ Eigen::MatrixXd ordered_product(const Eigen::MatrixXd& a, const Eigen::MatrixXd&
 }
 
 Eigen::MatrixXd ordered_transposed_product(const Eigen::MatrixXd& a, const Eigen::MatrixXd& b) {
-  const Eigen::Index inner = a.rows();
-  const Eigen::Index rows = a.cols();
-  Eigen::MatrixXd out = Eigen::MatrixXd::Zero(rows, b.cols());
-  // Row by row of a and b: each row adds its outer product, so every output
-  // coefficient still sums the inner index in order.
-  std::vector<double> row(static_cast<std::size_t>(rows));
-  for (Eigen::Index i = 0; i < inner; ++i) {
-    for (Eigen::Index k = 0; k < rows; ++k) row[static_cast<std::size_t>(k)] = a(i, k);
+  // Row by row of a and b, each row adding its outer product: every output
+  // coefficient sums the rows in order, and the additions of one row to
+  // the different coefficients are independent, so they run side by side.
+  // The rows of a are copied with their width padded to whole blocks of
+  // eight, so that the inner loop has no remainder to handle.
+  constexpr Eigen::Index block = 8;
+  const Eigen::Index width = a.cols();
+  const Eigen::Index padded = (width + block - 1) / block * block;
+  Eigen::MatrixXd rows = Eigen::MatrixXd::Zero(padded, a.rows());
+  rows.topRows(width) = a.transpose();
+  Eigen::MatrixXd sums = Eigen::MatrixXd::Zero(padded, b.cols());
+  for (Eigen::Index i = 0; i < a.rows(); ++i) {
+    const double* __restrict row = rows.col(i).data();
     for (Eigen::Index j = 0; j < b.cols(); ++j) {
-      double* target = out.col(j).data();
+      double* __restrict target = sums.col(j).data();
       const double factor = b(i, j);
-      for (Eigen::Index k = 0; k < rows; ++k) target[k] += row[static_cast<std::size_t>(k)] * factor;
+      for (Eigen::Index start = 0; start < padded; start += block) {
+        for (Eigen::Index k = start; k < start + block; ++k) target[k] += row[k] * factor;
+      }
     }
   }
-  return out;
+  return sums.topRows(width);
 }
 
 }  // namespace tarvona

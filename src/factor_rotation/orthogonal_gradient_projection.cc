@@ -79,6 +79,9 @@ gradient_projection_solution orthogonal_gradient_projection(const Eigen::MatrixX
       if (trial.value < current.value - 0.5 * norm * norm * step) break;
       step /= 2.0;
     }
+    // A step into a region where the criterion is not a number (a singular
+    // transformation) is never taken: the rotation stops unconverged.
+    if (!std::isfinite(trial.value)) break;
     t = std::move(candidate);
     rotated = std::move(candidate_rotated);
     current = std::move(trial);

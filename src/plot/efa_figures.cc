@@ -25,7 +25,8 @@ void write_heat_map(const figure_sink& output, const std::string& name, const pa
   figure::canvas measure;
   measure.open_scratch();
   const figure::size extent = pattern_size(measure, input);
-  output(name, extent.width, extent.height, [&](figure::canvas& target) { draw_pattern(target, input); });
+  output(name, extent.width, extent.height,
+               [&](figure::canvas& target) { draw_pattern(target, input); });
 }
 
 }  // namespace
@@ -51,8 +52,9 @@ int draw_efa_figures(const run_files& files, const figure_sink& output, const pl
   for (int first = 0; first < factors; ++first) {
     for (int second = first + 1; second < factors; ++second) {
       const loading_input plot{files.data_name(), subtitle, &*pattern, first, second, &no_classes};
-      output("efa-loadings-" + std::to_string(first + 1) + "-" + std::to_string(second + 1), loading_width,
-                   loading_height, [&](figure::canvas& target) { draw_loadings(target, plot); });
+      output("efa-loadings-" + std::to_string(first + 1) + "-" + std::to_string(second + 1),
+                   loading_width, loading_height,
+                   [&](figure::canvas& target) { draw_loadings(target, plot); });
       ++written;
     }
   }

@@ -28,8 +28,8 @@ data_file::data_file(const std::string& file_name) : file_name_(file_name), read
     throw scales_error(file_name + ": the header announces " +
                        count_text(observations, "observation", "observations") + "; at least 2 are needed");
   if (variables < 2)
-    throw scales_error(file_name + ": the header announces " + count_text(variables, "variable", "variables") +
-                       "; at least 2 are needed");
+    throw scales_error(file_name + ": the header announces " +
+                       count_text(variables, "variable", "variables") + "; at least 2 are needed");
   // Every token takes at least one byte and a separator: a file too short for
   // its header is refused before anything is allocated for the counts.
   const long long size = reader_.file_size();
@@ -48,14 +48,16 @@ data_file::data_file(const std::string& file_name) : file_name_(file_name), read
 
 void data_file::want(const std::vector<int>& variables) {
   slot_.assign(labels_.size(), -1);
-  for (std::size_t i = 0; i < variables.size(); ++i) slot_[static_cast<std::size_t>(variables[i])] = static_cast<int>(i);
+  for (std::size_t i = 0; i < variables.size(); ++i)
+    slot_[static_cast<std::size_t>(variables[i])] = static_cast<int>(i);
 }
 
 void data_file::read(std::string& label, double* values) {
   ++read_;
   auto short_file = [&] {
-    return scales_error(file_name_ + ": the file ends in observation " + std::to_string(read_) + ", short of the " +
-                        count_text(observations_, "observation", "observations") + " its header announces");
+    return scales_error(file_name_ + ": the file ends in observation " + std::to_string(read_) +
+                        ", short of the " + count_text(observations_, "observation", "observations") +
+                        " its header announces");
   };
   std::string_view token;
   if (!reader_.read(token)) throw short_file();

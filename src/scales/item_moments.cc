@@ -11,7 +11,7 @@ int item_moments::position(int variable) const {
   return static_cast<int>(std::lower_bound(items.begin(), items.end(), variable) - items.begin());
 }
 
-item_moments read_item_moments(data_file& data, const std::vector<int>& items) {
+item_moments read_item_moments(data_file& data, const std::vector<int>& items, const observation_sink& sink) {
   item_moments moments;
   moments.items = items;
   moments.observations = data.observations();
@@ -23,6 +23,7 @@ item_moments read_item_moments(data_file& data, const std::vector<int>& items) {
   std::string label;
   auto read = [&](double* into) {
     data.read(label, into);
+    if (sink) sink(label, into);
     for (std::size_t j = 0; j < p; ++j) {
       minima[j] = std::min(minima[j], into[j]);
       maxima[j] = std::max(maxima[j], into[j]);

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <Eigen/Dense>
+#include <functional>
+#include <string_view>
 #include <vector>
 
 #include "scales/data_file.h"
@@ -23,8 +25,12 @@ struct item_moments {
   int position(int variable) const;
 };
 
+/// Sees each observation's label and the values of the items as read.
+using observation_sink = std::function<void(std::string_view label, const double* values)>;
+
 /// Reads every observation of `data` (opened, nothing read yet) for the
-/// variables `items` (increasing indices).
-item_moments read_item_moments(data_file& data, const std::vector<int>& items);
+/// variables `items` (increasing indices), showing each to `sink` if set.
+item_moments read_item_moments(data_file& data, const std::vector<int>& items,
+                               const observation_sink& sink = {});
 
 }  // namespace tarvona

@@ -11,7 +11,8 @@ pattern_scales scales_from_pattern(const matrix& pattern, const std::string& pat
                                    const std::vector<std::string>& labels, double min_loading) {
   pattern_scales result;
   std::vector<scale_key> by_factor(static_cast<std::size_t>(pattern.ncols()));
-  for (int f = 0; f < pattern.ncols(); ++f) by_factor[static_cast<std::size_t>(f)].name = pattern.getcollab(f);
+  for (int f = 0; f < pattern.ncols(); ++f)
+    by_factor[static_cast<std::size_t>(f)].name = pattern.getcollab(f);
   std::vector<double> sign(static_cast<std::size_t>(pattern.ncols()), 1.0);
   for (int f = 0; f < pattern.ncols(); ++f) {
     double sum = 0.0;
@@ -27,7 +28,8 @@ pattern_scales scales_from_pattern(const matrix& pattern, const std::string& pat
     int variable = -1;
     for (std::size_t j = 0; j < labels.size() && variable < 0; ++j)
       if (labels[j].substr(0, matrix::max_label_size) == row && !seen[j]) variable = static_cast<int>(j);
-    if (variable < 0) throw scales_error(pattern_file + ": row " + row + " is not a variable of the data set");
+    if (variable < 0)
+      throw scales_error(pattern_file + ": row " + row + " is not a variable of the data set");
     seen[static_cast<std::size_t>(variable)] = true;
     if (pattern.ncols() == 0) continue;
     const int factor = pattern.maxabs_col(i);
@@ -44,8 +46,8 @@ pattern_scales scales_from_pattern(const matrix& pattern, const std::string& pat
     if (scale.items.size() >= 2) {
       result.scales.push_back(std::move(scale));
     } else if (scale.items.size() == 1) {
-      result.single_item_factors.push_back(scale.name + " (" + labels[static_cast<std::size_t>(scale.items[0])] +
-                                            ")");
+      result.single_item_factors.push_back(scale.name + " (" +
+                                           labels[static_cast<std::size_t>(scale.items[0])] + ")");
     }
   }
   if (result.scales.empty())

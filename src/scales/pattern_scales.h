@@ -17,7 +17,7 @@
 namespace tarvona {
 
 struct pattern_scales {
-  std::vector<scale_key> scales;  ///< named by the pattern's factor labels, in factor order
+  std::vector<scale_key> scales;   ///< named by the pattern's factor labels, in factor order
   std::vector<int> below_minimum;  ///< variables whose largest |loading| is below the minimum
   /// Factors that gathered a single item, which is left out, as "Factor2 (PAY)".
   std::vector<std::string> single_item_factors;

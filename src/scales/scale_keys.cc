@@ -64,8 +64,8 @@ bool parse_scale_keys(std::string_view text, std::string_view source, const std:
       return refuse("scale name " + name_text + " is longer than " + std::to_string(max_scale_name_size) +
                     " bytes");
     if (const auto earlier = name_line.find(name_text); earlier != name_line.end())
-      return refuse("scale " + name_text + " is named again (first on line " + std::to_string(earlier->second) +
-                    ")");
+      return refuse("scale " + name_text + " is named again (first on line " +
+                    std::to_string(earlier->second) + ")");
     name_line.emplace(name_text, line_number);
     scale_key scale;
     scale.name = name_text;

@@ -1,11 +1,11 @@
 #include "scales/scale_scores.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
 #include "matrix/matrix.h"
 #include "scales/scales_error.h"
-#include "text/file_handle.h"
 #include "text/number_text.h"
 
 namespace tarvona {
@@ -15,7 +15,8 @@ namespace {
 // Lines gathered and written in blocks; every write and the close checked.
 class score_writer {
  public:
-  explicit score_writer(const std::string& file_name) : file_name_(file_name), file_(open_file(file_name, "wb")) {
+  explicit score_writer(const std::string& file_name)
+      : file_name_(file_name), file_(open_file(file_name, "wb")) {
     if (!file_) fail();
   }
   void add(std::string_view text) {
@@ -43,45 +44,68 @@ class score_writer {
   std::string buffer_;
 };
 
+// A record of the temporary file: the label's length, the label (cut to a
+// row label's length) and one signed sum per scale.
+constexpr std::size_t label_bytes = matrix::max_label_size;
+
+[[noreturn]] void temporary_failure() {
+  throw scales_error(std::string("cannot keep the scores in a temporary file: ") + std::strerror(errno));
+}
+
 }  // namespace
 
-void write_scale_scores(data_file& data, const std::vector<scale_key>& scales, const item_moments& moments,
-                        const reverse_range& range, const std::string& file_name) {
-  // Each item of a scale as its place among the values read and, when
-  // reversed, the high + low it is reflected in.
-  struct term {
-    std::size_t position;
-    bool reversed;
-    double pivot;
-  };
-  std::vector<std::vector<term>> terms(scales.size());
-  for (std::size_t s = 0; s < scales.size(); ++s) {
+scale_scores::scale_scores(const std::vector<scale_key>& scales, const std::vector<int>& items)
+    : scales_(scales), terms_(scales.size()), pending_(std::tmpfile()) {
+  if (!pending_) temporary_failure();
+  for (std::size_t s = 0; s < scales.size(); ++s)
     for (std::size_t i = 0; i < scales[s].items.size(); ++i) {
-      const int position = moments.position(scales[s].items[i]);
-      double low = 0.0, high = 0.0;
-      reversal_bounds(moments, position, range, low, high);
-      terms[s].push_back({static_cast<std::size_t>(position), scales[s].reversed[i], high + low});
+      const auto at = std::lower_bound(items.begin(), items.end(), scales[s].items[i]);
+      terms_[s].push_back({static_cast<std::size_t>(at - items.begin()), scales[s].reversed[i]});
     }
+  record_.resize(1 + label_bytes + scales.size() * sizeof(double));
+}
+
+void scale_scores::add(std::string_view label, const double* values) {
+  label = label.substr(0, label_bytes);
+  record_[0] = static_cast<char>(label.size());
+  std::memcpy(record_.data() + 1, label.data(), label.size());
+  char* sums = record_.data() + 1 + label_bytes;
+  for (std::size_t s = 0; s < terms_.size(); ++s) {
+    double sum = 0.0;
+    for (const term& t : terms_[s]) sum += t.reversed ? -values[t.position] : values[t.position];
+    std::memcpy(sums + s * sizeof(double), &sum, sizeof sum);
   }
+  if (std::fwrite(record_.data(), 1, record_.size(), pending_.get()) != record_.size()) temporary_failure();
+  ++observations_;
+}
+
+void scale_scores::write(const item_moments& moments, const reverse_range& range,
+                         const std::string& file_name) {
+  // Each reversed item adds the high + low it is reflected in.
+  std::vector<double> shift(scales_.size(), 0.0);
+  for (std::size_t s = 0; s < scales_.size(); ++s)
+    for (const term& t : terms_[s]) {
+      if (!t.reversed) continue;
+      double low = 0.0, high = 0.0;
+      reversal_bounds(moments, static_cast<int>(t.position), range, low, high);
+      shift[s] += high + low;
+    }
+  if (std::fflush(pending_.get()) != 0 || std::fseek(pending_.get(), 0, SEEK_SET) != 0) temporary_failure();
   score_writer out(file_name);
-  out.add(format_integer(data.observations()).view());
-  out.add(format_integer(static_cast<long long>(scales.size())).view());
+  out.add(format_integer(observations_).view());
+  out.add(format_integer(static_cast<long long>(scales_.size())).view());
   out.end_line();
-  for (const scale_key& scale : scales) out.add(scale.name);
+  for (const scale_key& scale : scales_) out.add(scale.name);
   out.end_line();
-  std::vector<double> values(moments.items.size());
-  data.want(moments.items);
-  std::string label;
-  for (long long n = 0; n < data.observations(); ++n) {
-    data.read(label, values.data());
-    out.add(std::string_view(label).substr(0, matrix::max_label_size));
-    for (std::size_t s = 0; s < scales.size(); ++s) {
+  for (long long n = 0; n < observations_; ++n) {
+    if (std::fread(record_.data(), 1, record_.size(), pending_.get()) != record_.size()) temporary_failure();
+    const std::size_t length = static_cast<unsigned char>(record_[0]);
+    out.add(std::string_view(record_.data() + 1, std::min(length, label_bytes)));
+    const char* sums = record_.data() + 1 + label_bytes;
+    for (std::size_t s = 0; s < scales_.size(); ++s) {
       double sum = 0.0;
-      for (const term& t : terms[s]) {
-        const double x = values[t.position];
-        sum += t.reversed ? t.pivot - x : x;
-      }
-      out.add(format_general(sum / static_cast<double>(terms[s].size()), 6).view());
+      std::memcpy(&sum, sums + s * sizeof(double), sizeof sum);
+      out.add(format_general((sum + shift[s]) / static_cast<double>(terms_[s].size()), 6).view());
     }
     out.end_line();
   }

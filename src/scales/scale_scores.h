@@ -1,22 +1,49 @@
 // The scale scores of every observation: the mean of its items after
-// reversing, streamed from the data file into a matrix file (observations x
-// scales) laid out as the program's matrix writer lays one out. Memory holds
-// one observation and one line.
+// reversing, as a matrix file (observations x scales) laid out as the
+// program's matrix writer lays one out. The scores are gathered in the one
+// pass over the data that also reads the items' moments: an item reversed
+// in its observed range needs that range, known only at the end, so each
+// observation's label and signed item sums wait in an unnamed temporary
+// file, and the range's share is added when the file is written. Memory
+// holds one observation, whatever the number of observations.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "scales/data_file.h"
 #include "scales/item_moments.h"
 #include "scales/scale_keys.h"
 #include "scales/scale_statistics.h"
+#include "text/file_handle.h"
 
 namespace tarvona {
 
-/// Reads `data` (opened, nothing read yet) and writes `file_name`; throws
-/// scales_error when the file cannot be written.
-void write_scale_scores(data_file& data, const std::vector<scale_key>& scales, const item_moments& moments,
-                        const reverse_range& range, const std::string& file_name);
+class scale_scores {
+ public:
+  /// Scores of `scales` from observations whose values are those of the
+  /// variables `items` (increasing), in that order. Throws scales_error
+  /// when the temporary file cannot be made.
+  scale_scores(const std::vector<scale_key>& scales, const std::vector<int>& items);
+
+  /// Adds an observation; throws scales_error when the temporary file
+  /// cannot take it.
+  void add(std::string_view label, const double* values);
+
+  /// Writes the matrix file `file_name` of the observations added; throws
+  /// scales_error when it cannot be written.
+  void write(const item_moments& moments, const reverse_range& range, const std::string& file_name);
+
+ private:
+  struct term {
+    std::size_t position;
+    bool reversed;
+  };
+  std::vector<scale_key> scales_;
+  std::vector<std::vector<term>> terms_;
+  file_handle pending_;
+  long long observations_ = 0;
+  std::vector<char> record_;
+};
 
 }  // namespace tarvona

@@ -12,7 +12,9 @@ namespace tarvona {
 
 namespace {
 
-double alpha_of(double trace, double sum, double items) { return (1.0 - trace / sum) * (items / (items - 1.0)); }
+double alpha_of(double trace, double sum, double items) {
+  return (1.0 - trace / sum) * (items / (items - 1.0));
+}
 
 double median_of(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -67,8 +69,9 @@ scale_statistics scale_reliability(const scale_key& scale, const item_moments& m
   Eigen::MatrixXd c(k, k);
   for (Eigen::Index i = 0; i < k; ++i)
     for (Eigen::Index j = 0; j < k; ++j)
-      c(i, j) = sign(i) * sign(j) *
-                moments.covariance(positions[static_cast<std::size_t>(i)], positions[static_cast<std::size_t>(j)]);
+      c(i, j) =
+          sign(i) * sign(j) *
+          moments.covariance(positions[static_cast<std::size_t>(i)], positions[static_cast<std::size_t>(j)]);
   const Eigen::VectorXd sd = c.diagonal().cwiseSqrt();
   const Eigen::MatrixXd r = sd.cwiseInverse().asDiagonal() * c * sd.cwiseInverse().asDiagonal();
   const double sum_c = c.sum();
@@ -78,7 +81,8 @@ scale_statistics scale_reliability(const scale_key& scale, const item_moments& m
 
   result.alpha = alpha_of(trace_c, sum_c, items);
   result.std_alpha = alpha_of(items, sum_r, items);
-  feldt_interval(result.alpha, moments.observations, static_cast<int>(k), result.alpha_low, result.alpha_high);
+  feldt_interval(result.alpha, moments.observations, static_cast<int>(k), result.alpha_low,
+                 result.alpha_high);
   result.average_r = (sum_r - items) / (items * (items - 1.0));
   std::vector<double> off_diagonal;
   for (Eigen::Index i = 0; i < k; ++i)
@@ -91,11 +95,12 @@ scale_statistics scale_reliability(const scale_key& scale, const item_moments& m
 
   // Squared multiple correlations, for lambda6 and r.cor.
   const Eigen::LLT<Eigen::MatrixXd> cholesky(r);
-  const bool regular = cholesky.info() == Eigen::Success &&
-                       cholesky.matrixL().toDenseMatrix().diagonal().minCoeff() > 1e-7;
+  const bool regular =
+      cholesky.info() == Eigen::Success && cholesky.matrixL().toDenseMatrix().diagonal().minCoeff() > 1e-7;
   Eigen::VectorXd smc;
   if (regular) {
-    smc = Eigen::VectorXd::Ones(k) - cholesky.solve(Eigen::MatrixXd::Identity(k, k)).diagonal().cwiseInverse();
+    smc =
+        Eigen::VectorXd::Ones(k) - cholesky.solve(Eigen::MatrixXd::Identity(k, k)).diagonal().cwiseInverse();
     result.lambda6 = 1.0 - (items - smc.sum()) / sum_r;
   } else {
     result.notes.push_back("the items' correlation matrix is singular: no lambda6, r.cor or omega total");

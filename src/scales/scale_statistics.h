@@ -25,11 +25,11 @@ struct reverse_range {
 struct item_statistics {
   int variable = 0;
   bool reversed = false;
-  double low = 0.0, high = 0.0;  ///< the range it is reversed in (when reversed)
-  double mean = 0.0;             ///< after reversing
-  double sd = 0.0;               ///< divisor n - 1
-  double r_drop = 0.0;           ///< with the sum of the other items
-  std::optional<double> r_cor;   ///< psych's r.cor; none when the correlations are singular
+  double low = 0.0, high = 0.0;            ///< the range it is reversed in (when reversed)
+  double mean = 0.0;                       ///< after reversing
+  double sd = 0.0;                         ///< divisor n - 1
+  double r_drop = 0.0;                     ///< with the sum of the other items
+  std::optional<double> r_cor;             ///< psych's r.cor; none when the correlations are singular
   std::optional<double> alpha_if_dropped;  ///< raw alpha of the others; none for two items
   bool raises_alpha = false;               ///< alpha_if_dropped > alpha
   bool against_key = false;                ///< r_drop < 0: keyed against the rest of the scale
@@ -38,15 +38,15 @@ struct item_statistics {
 struct scale_statistics {
   std::string name;
   std::vector<item_statistics> items;
-  double alpha = 0.0;      ///< from the covariances
-  double std_alpha = 0.0;  ///< from the correlations
+  double alpha = 0.0;                        ///< from the covariances
+  double std_alpha = 0.0;                    ///< from the correlations
   double alpha_low = 0.0, alpha_high = 0.0;  ///< Feldt's 95 % interval of alpha
   std::optional<double> lambda6;
   std::optional<double> omega_total;
   double average_r = 0.0;
   double median_r = 0.0;
   std::optional<double> signal_noise;  ///< none when the average r is 1
-  double mean = 0.0;  ///< of the scale score, the mean of its items
+  double mean = 0.0;                   ///< of the scale score, the mean of its items
   double sd = 0.0;
   std::vector<std::string> notes;  ///< why a value is missing
 };

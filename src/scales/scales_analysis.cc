@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "matrix/matrix.h"
@@ -34,7 +35,8 @@ matrix read_pattern(const scales_options& options, const std::string& base, std:
   if (options.source == item_source::efa) {
     file = base + ".epa";
     if (!readable(file))
-      throw scales_error("cannot open " + file + " (run tarvona-efa " + base + " first): " + std::strerror(errno));
+      throw scales_error("cannot open " + file + " (run tarvona-efa " + base +
+                         " first): " + std::strerror(errno));
   } else {
     file = base + ".rev";
     if (!readable(file)) file = base + ".uev";
@@ -70,7 +72,8 @@ scales_results run_scales(const scales_options& options) {
       throw scales_error(error);
   } else {
     const matrix pattern = read_pattern(options, results.base, results.items_from);
-    pattern_scales found = scales_from_pattern(pattern, results.items_from, results.labels, options.min_loading);
+    pattern_scales found =
+        scales_from_pattern(pattern, results.items_from, results.labels, options.min_loading);
     results.keys = std::move(found.scales);
     results.below_minimum = std::move(found.below_minimum);
     results.single_item_factors = std::move(found.single_item_factors);
@@ -83,20 +86,26 @@ scales_results run_scales(const scales_options& options) {
   results.omega_items.erase(std::unique(results.omega_items.begin(), results.omega_items.end()),
                             results.omega_items.end());
 
-  const item_moments moments = read_item_moments(data, results.omega_items);
+  std::optional<scale_scores> scores;
+  if (options.scores) scores.emplace(results.keys, results.omega_items);
+  const item_moments moments =
+      read_item_moments(data, results.omega_items, [&](std::string_view label, const double* values) {
+        if (scores) scores->add(label, values);
+      });
   for (const scale_key& scale : results.keys)
     results.scales.push_back(scale_reliability(scale, moments, results.labels, options.range));
 
   // The general factor of every item of the scales, as the data key them.
   const Eigen::VectorXd sd = moments.covariance.diagonal().cwiseSqrt();
-  const Eigen::MatrixXd r = sd.cwiseInverse().asDiagonal() * moments.covariance * sd.cwiseInverse().asDiagonal();
-  const int factors = options.omega_factors > 0 ? options.omega_factors : static_cast<int>(results.keys.size());
+  const Eigen::MatrixXd r =
+      sd.cwiseInverse().asDiagonal() * moments.covariance * sd.cwiseInverse().asDiagonal();
+  const int factors =
+      options.omega_factors > 0 ? options.omega_factors : static_cast<int>(results.keys.size());
   results.omega = schmid_leiman_omega(r, results.omega_items, factors);
 
-  if (options.scores) {
+  if (scores) {
     results.scores_file = output_path(options, results.base + ".ssc");
-    data_file again(results.data_file);
-    write_scale_scores(again, results.keys, moments, options.range, results.scores_file);
+    scores->write(moments, options.range, results.scores_file);
   }
   return results;
 }

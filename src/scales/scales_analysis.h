@@ -1,7 +1,7 @@
 // Everything tarvona-scales computes: the scales from a keys file or a
-// factor pattern, one pass over the data for the items' moments, each
-// scale's reliability, the general factor's omegas, and (when asked) a
-// second pass that writes the scale scores.
+// factor pattern, one pass over the data for the items' moments (and the
+// scale scores, when asked), each scale's reliability and the general
+// factor's omegas.
 #pragma once
 
 #include <string>

@@ -57,31 +57,40 @@ int parse_scales_command_line(int argc, const char* const* argv, scales_options&
   auto* keys = app.add_option("-k,--keys", options.keys_file, "the scales: one a line, Name: item -item ...")
                    ->type_name("FILE");
   auto* from_option =
-      app.add_option("--from", from, "the scales of a factor pattern: efa\n(BASE.epa) or run (BASE.rev, else .uev)")
+      app.add_option("--from", from,
+                     "the scales of a factor pattern: efa\n(BASE.epa) or run (BASE.rev, else .uev)")
           ->type_name("efa|run")
           ->excludes(keys);
-  app.add_option("--min-loading", min_loading, "smallest |loading| that puts an item\non a scale (default 0.30)")
+  app.add_option("--min-loading", min_loading,
+                 "smallest |loading| that puts an item\non a scale (default 0.30)")
       ->type_name("X")
       ->needs(from_option);
-  app.add_option("--reverse-range", range, "reverse items as MAX + MIN - x\n(default: each item's observed range)")
+  app.add_option("--reverse-range", range,
+                 "reverse items as MAX + MIN - x\n(default: each item's observed range)")
       ->type_name("MIN,MAX");
   app.add_option("--omega", omega, "group factors of omega hierarchical\n(default: the number of scales)")
       ->type_name("K");
   app.add_flag("--scores", options.scores, "write the scale scores to BASE.ssc");
-  app.add_option("--json", options.json_file, "write the JSON document to FILE too\n(-: instead of the report)")
+  app.add_option("--json", options.json_file,
+                 "write the JSON document to FILE too\n(-: instead of the report)")
       ->type_name("FILE");
-  app.add_option("-o,--output-dir", options.output_dir, "where BASE.ssc and BASE.scales.json go\n(default: .)")
+  app.add_option("-o,--output-dir", options.output_dir,
+                 "where BASE.ssc and BASE.scales.json go\n(default: .)")
       ->type_name("DIR");
   try {
     app.parse(argc, argv);
     std::string base;
     std::string name_error;
     if (!data_set_base_name(options.data_set, base, &name_error)) throw CLI::ValidationError(name_error);
-    if (options.keys_file.empty() && from.empty()) throw CLI::ValidationError("give the scales with --keys FILE or --from efa|run");
+    if (options.keys_file.empty() && from.empty())
+      throw CLI::ValidationError("give the scales with --keys FILE or --from efa|run");
     if (!from.empty()) {
-      if (from == "efa") options.source = item_source::efa;
-      else if (from == "run") options.source = item_source::run;
-      else throw CLI::ValidationError("--from", "not efa or run: " + from);
+      if (from == "efa")
+        options.source = item_source::efa;
+      else if (from == "run")
+        options.source = item_source::run;
+      else
+        throw CLI::ValidationError("--from", "not efa or run: " + from);
     }
     if (!min_loading.empty()) {
       options.min_loading = number_option("--min-loading", min_loading, "a number from 0 to 1");

@@ -21,9 +21,12 @@ ordered_json names_of(const std::vector<int>& variables, const std::vector<std::
 
 const char* source_name(item_source source) {
   switch (source) {
-    case item_source::keys: return "keys";
-    case item_source::efa: return "efa";
-    case item_source::run: return "run";
+    case item_source::keys:
+      return "keys";
+    case item_source::efa:
+      return "efa";
+    case item_source::run:
+      return "run";
   }
   return "keys";
 }
@@ -38,12 +41,14 @@ std::string scales_json(const scales_results& results, const scales_options& opt
   ordered_json settings;
   settings["items_from"] = source_name(options.source);
   settings["items_file"] = results.items_from;
-  settings["min_loading"] = options.source == item_source::keys ? ordered_json(nullptr) : ordered_json(options.min_loading);
+  settings["min_loading"] =
+      options.source == item_source::keys ? ordered_json(nullptr) : ordered_json(options.min_loading);
   settings["reverse_range"] = options.range.nominal
                                   ? ordered_json::array({options.range.minimum, options.range.maximum})
                                   : ordered_json("observed");
   settings["omega_factors"] = results.omega.factors;
-  settings["scores_file"] = results.scores_file.empty() ? ordered_json(nullptr) : ordered_json(results.scores_file);
+  settings["scores_file"] =
+      results.scores_file.empty() ? ordered_json(nullptr) : ordered_json(results.scores_file);
   document["settings"] = settings;
   document["left_out"] = names_of(results.below_minimum, results.labels);
   document["single_item_factors"] = results.single_item_factors;
@@ -99,7 +104,8 @@ std::string scales_json(const scales_results& results, const scales_options& opt
   general["ecv"] = omega.computed ? ordered_json(omega.ecv) : ordered_json(nullptr);
   ordered_json loadings = ordered_json::array();
   if (omega.computed)
-    for (Eigen::Index i = 0; i < omega.general_loadings.size(); ++i) loadings.push_back(omega.general_loadings(i));
+    for (Eigen::Index i = 0; i < omega.general_loadings.size(); ++i)
+      loadings.push_back(omega.general_loadings(i));
   general["general_loadings"] = loadings;
   general["heywood"] = names_of(omega.heywood, results.labels);
   general["note"] = omega.computed ? ordered_json(nullptr) : ordered_json(omega.reason);

@@ -90,20 +90,24 @@ std::vector<std::string> names_of(const std::vector<int>& variables, const std::
 std::string format_scale(const scale_statistics& scale, const scales_results& results) {
   std::vector<std::string> items;
   for (const item_statistics& item : scale.items)
-    items.push_back((item.reversed ? "-" : "") + shown(results.labels[static_cast<std::size_t>(item.variable)], 40));
-  std::string out = wrapped(shown(scale.name, 20) + ": " + std::to_string(scale.items.size()) + " items:", items, 4);
+    items.push_back((item.reversed ? "-" : "") +
+                    shown(results.labels[static_cast<std::size_t>(item.variable)], 40));
+  std::string out =
+      wrapped(shown(scale.name, 20) + ": " + std::to_string(scale.items.size()) + " items:", items, 4);
   out += "  Cronbach's alpha: " + fixed(scale.alpha, 4) + " (95% CI " + fixed(scale.alpha_low, 4) + " to " +
          fixed(scale.alpha_high, 4) + ", Feldt); standardised " + fixed(scale.std_alpha, 4) + "\n";
   out += "  Guttman's lambda6: " + fixed(scale.lambda6, 4, "not computed") + "\n";
   out += "  McDonald's omega total: " + fixed(scale.omega_total, 4, "not computed") + "\n";
   out += "  Inter-item r: average " + fixed(scale.average_r, 4) + ", median " + fixed(scale.median_r, 4) +
          "; signal/noise " + fixed(scale.signal_noise, 2, "not defined") + "\n";
-  out += "  Scale score (mean of the items): mean " + fixed(scale.mean, 4) + ", sd " + fixed(scale.sd, 4) + "\n";
+  out +=
+      "  Scale score (mean of the items): mean " + fixed(scale.mean, 4) + ", sd " + fixed(scale.sd, 4) + "\n";
   for (const std::string& note : scale.notes) out += wrapped("  Note:", words_of(note), 4);
   out += "    Item              Mean      SD  r.drop   r.cor  alpha if dropped\n";
   bool raises = false, against = false;
   for (const item_statistics& item : scale.items) {
-    std::string name = shown(results.labels[static_cast<std::size_t>(item.variable)], item.reversed ? 10 : 14);
+    std::string name =
+        shown(results.labels[static_cast<std::size_t>(item.variable)], item.reversed ? 10 : 14);
     if (item.reversed) name += " (-)";
     std::string flags;
     if (item.raises_alpha) flags += " +";
@@ -125,26 +129,30 @@ std::string format_scale(const scale_statistics& scale, const scales_results& re
 }  // namespace
 
 std::string format_scales_report(const scales_results& results, const scales_options& options) {
-  std::string out = "Scales of " + shown(results.data_file, 60) + ": " + std::to_string(results.observations) +
-                    " observations, " + std::to_string(results.scales.size()) +
+  std::string out = "Scales of " + shown(results.data_file, 60) + ": " +
+                    std::to_string(results.observations) + " observations, " +
+                    std::to_string(results.scales.size()) +
                     (results.scales.size() == 1 ? " scale" : " scales") + "\n";
   if (options.source == item_source::keys) {
     out += "  Items from the keys file " + shown(results.items_from, 50) + "\n";
   } else {
     const std::string minimum(format_general(options.min_loading, 6).view());
-    out += "  Items from " + shown(results.items_from, 50) + ": each on the factor of its largest |loading|,\n"
-           "  if at least " + minimum + "; reversed when that loading is negative\n";
+    out += "  Items from " + shown(results.items_from, 50) +
+           ": each on the factor of its largest |loading|,\n"
+           "  if at least " +
+           minimum + "; reversed when that loading is negative\n";
     if (!results.turned_factors.empty())
       out += wrapped("  Loadings summing to a negative number, signs turned:", results.turned_factors, 4);
     if (!results.below_minimum.empty())
-      out += wrapped("  Left out, largest |loading| below " + minimum + ":", names_of(results.below_minimum, results.labels),
-                     4);
+      out += wrapped("  Left out, largest |loading| below " + minimum + ":",
+                     names_of(results.below_minimum, results.labels), 4);
     if (!results.single_item_factors.empty())
       out += wrapped("  Left out, alone on their factor:", results.single_item_factors, 4);
   }
   if (options.range.nominal)
     out += "  Reversed items: " + std::string(format_general(options.range.maximum, 6).view()) + " + " +
-           std::string(format_general(options.range.minimum, 6).view()) + " - x (the scales' nominal range)\n";
+           std::string(format_general(options.range.minimum, 6).view()) +
+           " - x (the scales' nominal range)\n";
   else
     out += "  Reversed items: max + min - x, with each item's observed minimum and maximum\n";
   for (const scale_statistics& scale : results.scales) out += "\n" + format_scale(scale, results);
@@ -156,10 +164,12 @@ std::string format_scales_report(const scales_results& results, const scales_opt
   if (!omega.computed) {
     out += "  Not computed: " + omega.reason + "\n";
   } else {
-    if (omega.factors == 1) out += "  One factor: it is the general factor, and omega hierarchical is omega total\n";
+    if (omega.factors == 1)
+      out += "  One factor: it is the general factor, and omega hierarchical is omega total\n";
     if (omega.factors == 2)
-      out += "  Two group factors load equally on the general factor (the square root of\n"
-             "  their correlation): with fewer than three it is not identified\n";
+      out +=
+          "  Two group factors load equally on the general factor (the square root of\n"
+          "  their correlation): with fewer than three it is not identified\n";
     if (!omega.heywood.empty())
       out += wrapped("  Heywood case (a communality of 1 or more; do not trust the omegas):",
                      names_of(omega.heywood, results.labels), 4);
@@ -167,7 +177,8 @@ std::string format_scales_report(const scales_results& results, const scales_opt
     out += "  Omega total: " + fixed(omega.omega_total, 4) + "\n";
     out += "  Explained common variance of the general factor: " + fixed(omega.ecv, 4) + "\n";
   }
-  if (!results.scores_file.empty()) out += "\nScale scores written to " + shown(results.scores_file, 60) + "\n";
+  if (!results.scores_file.empty())
+    out += "\nScale scores written to " + shown(results.scores_file, 60) + "\n";
   return out;
 }
 

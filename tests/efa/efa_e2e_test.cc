@@ -105,5 +105,150 @@ INSTANTIATE_TEST_SUITE_P(
                   "ml"}),
     [](const auto& info) { return std::string(info.param.name); });
 
+class EfaScoresTest : public ::testing::TestWithParam<const char*> {};
+
+// The scores of every observation against numpy's, from the same pattern
+// and factor correlations (the files' 6 digits limit the agreement).
+TEST_P(EfaScoresTest, AgreeWithNumpy) {
+  const std::string method = GetParam();
+  temp_dir dir;
+  dir.write("SURVEY.dat", survey_data());
+  const run_result run = run_efa(dir, {"survey", "-n", "3", "--scores", method});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  const auto numpy = reference_values(run_reference_script(
+      "tests/efa/independent_scores.py", "'" + dir.file("SURVEY.dat") + "' '" + dir.file("SURVEY.epa") +
+                                             "' '" + dir.file("SURVEY.eph") + "' " + method));
+  ASSERT_EQ(300u * 3u, numpy.at("scores").size());
+  const matrix scores = matrix::from_file(dir.file("SURVEY.esc"));
+  ASSERT_EQ(300, scores.nrows());
+  ASSERT_EQ(3, scores.ncols());
+  EXPECT_EQ("R001", scores.getrowlab(0));
+  EXPECT_EQ("Factor3", scores.getcollab(2));
+  for (int i = 0; i < 300; ++i) {
+    for (int k = 0; k < 3; ++k)
+      ASSERT_NEAR(numpy.at("scores")[static_cast<std::size_t>(i * 3 + k)], scores.at(i, k), 2e-4)
+          << i << "," << k;
+  }
+  const json document = read_json(dir, "SURVEY.efa.json");
+  if (method == "regression") {
+    for (std::size_t k = 0; k < 3; ++k)
+      EXPECT_NEAR(numpy.at("adequacy")[k], document["score_adequacy"]["correlation"][k].get<double>(), 1e-4);
+    EXPECT_NE(std::string::npos, run.output.find("Score adequacy (regression scores)"));
+  } else {
+    EXPECT_TRUE(document["score_adequacy"].is_null());
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, EfaScoresTest, ::testing::Values("regression", "bartlett", "tenberge"));
+
+TEST(EfaOutputTest, FilesGoToTheOutputDirectoryAndMatchTheDocument) {
+  temp_dir dir;
+  dir.write("SURVEY.dat", survey_data());
+  ASSERT_EQ(0, run_binary("/bin/mkdir", dir, {"out"}).exit_code);
+  const run_result run = run_efa(dir, {"Survey.dat", "-n", "3", "-o", "out", "--json", "copy.json"});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  EXPECT_EQ(dir.read("copy.json"), dir.read("out/SURVEY.efa.json"));
+  const json document = read_json(dir, "out/SURVEY.efa.json");
+  EXPECT_EQ(json({"out/SURVEY.epa", "out/SURVEY.eun", "out/SURVEY.est", "out/SURVEY.eph", "out/SURVEY.ecu",
+                  "out/SURVEY.ere", "out/SURVEY.efa.json"}),
+            document["files"]);
+  EXPECT_NE(std::string::npos,
+            run.output.find("Files: out/SURVEY.epa out/SURVEY.eun out/SURVEY.est out/SURVEY.eph\n"
+                            "  out/SURVEY.ecu out/SURVEY.ere out/SURVEY.efa.json\n"));
+  EXPECT_EQ("SURVEY", document["data_set"]);
+  EXPECT_EQ("oblimin", document["settings"]["rotation"]);
+  EXPECT_TRUE(document["oblique"].get<bool>());
+  // Rows in the data set's order, as the matrix files hold them (6 digits).
+  const matrix pattern = matrix::from_file(dir.file("out/SURVEY.epa"));
+  const matrix phi = matrix::from_file(dir.file("out/SURVEY.eph"));
+  const matrix per_variable = matrix::from_file(dir.file("out/SURVEY.ecu"));
+  ASSERT_EQ(12, pattern.nrows());
+  EXPECT_EQ("SLEEP", pattern.getrowlab(0));
+  EXPECT_EQ(document["variables"][0], pattern.getrowlab(0));
+  for (int i = 0; i < 12; ++i) {
+    for (int k = 0; k < 3; ++k) {
+      const double value = document["loadings"][static_cast<std::size_t>(i)][static_cast<std::size_t>(k)];
+      EXPECT_NEAR(value, pattern.at(i, k), 1e-6 * std::max(1.0, std::abs(value)));
+    }
+    EXPECT_NEAR(document["communalities"][static_cast<std::size_t>(i)].get<double>(), per_variable.at(i, 0),
+                1e-6);
+  }
+  EXPECT_EQ("h2", per_variable.getcollab(0));
+  EXPECT_EQ("com", per_variable.getcollab(2));
+  EXPECT_DOUBLE_EQ(1.0, phi.at(0, 0));
+  EXPECT_FALSE(dir.exists("out/SURVEY.esc"));
+}
+
+TEST(EfaOutputTest, JsonOnStandardOutputReplacesTheReport) {
+  temp_dir dir;
+  dir.write("SURVEY.dat", survey_data());
+  const run_result run = run_efa(dir, {"survey", "-n", "2", "--rotate", "varimax", "--json", "-"});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  EXPECT_EQ(dir.read("SURVEY.efa.json"), run.output);
+  const json document = json::parse(run.output);
+  EXPECT_FALSE(document["oblique"].get<bool>());
+  EXPECT_EQ(json::array({json::array({1.0, 0.0}), json::array({0.0, 1.0})}), document["phi"]);
+}
+
+TEST(EfaReportTest, NamesAHeywoodCaseAndWhatIsNotDefined) {
+  temp_dir dir;
+  // One factor would need a communality of 0.8 x 0.7 / 0.5 = 1.12 for A.
+  dir.write("HEY.cor",
+            "4 4 \r\nA B C D \r\nA 1 0.8 0.7 0.6 \r\nB 0.8 1 0.5 0.45 \r\nC 0.7 0.5 1 0.4 \r\n"
+            "D 0.6 0.45 0.4 1 \r\n");
+  const run_result run = run_efa(
+      dir, {"hey", "--correlations", "HEY.cor", "--observations", "120", "-n", "1", "--method", "ml"});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  EXPECT_NE(std::string::npos,
+            run.output.find(
+                "Heywood case: A has a communality of 1 or more, or a uniqueness at its bound of 0.005;\n"))
+      << run.output;
+  EXPECT_EQ(json({"A"}), read_json(dir, "HEY.efa.json")["heywood"]);
+
+  // Three factors of six variables leave no degrees of freedom.
+  dir.write("SIX.cor",
+            "6 6 \r\nA B C D E F \r\nA 1 .5 .4 .3 .2 .1 \r\nB .5 1 .5 .4 .3 .2 \r\nC .4 .5 1 .5 .4 .3 \r\n"
+            "D .3 .4 .5 1 .5 .4 \r\nE .2 .3 .4 .5 1 .5 \r\nF .1 .2 .3 .4 .5 1 \r\n");
+  const run_result none = run_efa(
+      dir, {"six", "--correlations", "SIX.cor", "--observations", "200", "-n", "3", "--rotate", "none"});
+  ASSERT_EQ(0, none.exit_code) << none.errors;
+  EXPECT_NE(std::string::npos,
+            none.output.find("  Not defined: df = 0: the model reproduces any correlation matrix\n"))
+      << none.output;
+  const json fit = read_json(dir, "SIX.efa.json")["fit"];
+  EXPECT_TRUE(fit["p_value"].is_null());
+  EXPECT_TRUE(fit["rmsea"].is_null());
+  EXPECT_TRUE(fit["rmsea_ci"][0].is_null());
+  EXPECT_EQ(0.0, fit["df"].get<double>());
+}
+
+TEST(EfaReportTest, AnnouncesTheParallelAnalysisCount) {
+  temp_dir dir;
+  dir.write("SURVEY.dat", survey_data());
+  const run_result run = run_efa(dir, {"survey"});
+  ASSERT_EQ(0, run.exit_code);
+  EXPECT_EQ("tarvona-efa: 3 factors (parallel analysis; give --factors to choose)\n", run.errors);
+  EXPECT_NE(std::string::npos,
+            run.output.find("  Factors: 3 (parallel analysis; give --factors to choose)\n"));
+}
+
+// tarvona-plot draws an efa solution from its files: the pattern, phi
+// beside it when oblique, the loading plots and the scores.
+TEST(EfaPlotTest, TarvonaPlotDrawsTheEfaFiles) {
+  temp_dir dir;
+  dir.write("SURVEY.dat", survey_data());
+  ASSERT_EQ(0, run_efa(dir, {"survey", "-n", "3", "--scores", "regression"}).exit_code);
+  const std::string efa = TARVONA_COMPANION_BINARY;
+  const std::string plot = efa.substr(0, efa.rfind('/') + 1) + "tarvona-plot";
+  const run_result run = run_binary(plot, dir, {"survey"});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  EXPECT_EQ(
+      "SURVEY-efa-pattern.svg\nSURVEY-efa-phi.svg\nSURVEY-efa-loadings-1-2.svg\n"
+      "SURVEY-efa-loadings-1-3.svg\nSURVEY-efa-loadings-2-3.svg\nSURVEY-efa-scores.svg\n",
+      run.output);
+  for (const char* figure : {"SURVEY-efa-pattern.svg", "SURVEY-efa-phi.svg", "SURVEY-efa-scores.svg"})
+    EXPECT_NE(std::string::npos, dir.read(figure).find("<svg")) << figure;
+}
+
 }  // namespace
 }  // namespace tarvona::testing

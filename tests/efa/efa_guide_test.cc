@@ -50,10 +50,9 @@ TEST(EfaGuideTest, ShowsWhatTarvonaEfaPrints) {
     const std::string shown = guide.substr(line_end + 1, close + 1 - (line_end + 1));
     const std::string expected = "```text\n" + run.output + "```\n";
     if (!updating) {
-      EXPECT_EQ(expected, shown)
-          << "the guide no longer shows what tarvona-efa " << args
-          << " prints; rewrite it with TARVONA_UPDATE_DOCS=1 build/tarvona_efa_tests "
-             "--gtest_filter='EfaGuide*'";
+      EXPECT_EQ(expected, shown) << "the guide no longer shows what tarvona-efa " << args
+                                 << " prints; rewrite it with TARVONA_UPDATE_DOCS=1 build/tarvona_efa_tests "
+                                    "--gtest_filter='EfaGuide*'";
     }
     regenerated += guide.substr(at, line_end + 1 - at) + expected;
     at = close + 1;

@@ -39,7 +39,8 @@ void check_fit(std::uint8_t choice) {
   const efa_results results = analyse_correlations(std::move(input), options);
   if (!finite(results.rotation.pattern) || !finite(results.rotation.phi) || !finite(results.communalities))
     __builtin_trap();
-  const Eigen::MatrixXd common = results.rotation.pattern * results.rotation.phi * results.rotation.pattern.transpose();
+  const Eigen::MatrixXd common =
+      results.rotation.pattern * results.rotation.phi * results.rotation.pattern.transpose();
   const Eigen::MatrixXd unrotated = results.fit.loadings * results.fit.loadings.transpose();
   if ((common - unrotated).cwiseAbs().maxCoeff() > 1e-6 * std::max(1.0, unrotated.cwiseAbs().maxCoeff()))
     __builtin_trap();

@@ -52,7 +52,8 @@ void check_scales(const std::vector<tarvona::scale_key>& scales, const std::vect
   for (const tarvona::scale_key& scale : scales) {
     if (scale.name.empty() || scale.name.size() > tarvona::max_scale_name_size) __builtin_trap();
     for (char c : scale.name)
-      if (tarvona::token_reader::is_space(static_cast<unsigned char>(c)) || c == ':' || c == '#') __builtin_trap();
+      if (tarvona::token_reader::is_space(static_cast<unsigned char>(c)) || c == ':' || c == '#')
+        __builtin_trap();
     if (!names.insert(scale.name).second) __builtin_trap();
     if (scale.items.size() < 2 || scale.items.size() != scale.reversed.size()) __builtin_trap();
     std::set<int> items;

@@ -1,11 +1,13 @@
 // The engine's optimised kernels against the straightforward loops: the same
 // bits on every input, including the awkward ones (exact ties, zeros off the
 // diagonal, negative eigenvalues, sizes that leave ragged blocks).
+#include <climits>
 #include <cmath>
 #include <random>
 
 #include "matrix/factor_model_data.h"
 #include "matrix/jacobi_queue.h"
+#include "matrix/jacobi_sweeper.h"
 #include "matrix/matrix_test_support.h"
 #include "matrix/reference_kernels.h"
 
@@ -26,13 +28,39 @@ matrix random_matrix(int rows, int cols, unsigned seed) {
   return m;
 }
 
+// One kernel shape's decomposition of `input` against the plain loops'.
+template <class shape>
+void expect_shape_matches(const char* name, const matrix& input, const matrix& expected_a,
+                          const matrix& expected_v) {
+  matrix a = input;
+  matrix v = matrix::identity("I", a.nrows());
+  jacobi_kernels::decompose<shape>(a.row(0), a.nrows(), v);
+  EXPECT_TRUE(same_bits(expected_a, a)) << name << ": eigenvalue matrix";
+  EXPECT_TRUE(same_bits(expected_v, v)) << name << ": eigenvectors";
+}
+
+// A shape whose rotations are queued at every order, or at none.
+template <class shape, int queue_from>
+using queued_from = jacobi_kernels::kernel_shape<shape::width, shape::block_groups, shape::tile_groups,
+                                                 shape::stripe_groups, shape::stripe_runs, queue_from>;
+
+// The program's jacobi, and every kernel shape whichever one the program was
+// compiled with (each runs on any x86-64, in whatever registers it has),
+// with its rotations queued and applied directly.
 void expect_same_jacobi(const matrix& input) {
-  matrix optimised = input;
+  using namespace jacobi_kernels;
   matrix reference = input;
-  matrix v = optimised.jacobi();
   matrix expected_v = reference::jacobi(reference);
+  matrix optimised = input;
+  matrix v = optimised.jacobi();
   EXPECT_TRUE(same_bits(reference, optimised)) << "eigenvalue matrix";
   EXPECT_TRUE(same_bits(expected_v, v)) << "eigenvectors";
+  expect_shape_matches<queued_from<shape_32x8, 0>>("32 x 8 queued", input, reference, expected_v);
+  expect_shape_matches<queued_from<shape_16x4, 0>>("16 x 4 queued", input, reference, expected_v);
+  expect_shape_matches<queued_from<shape_16x2, 0>>("16 x 2 queued", input, reference, expected_v);
+  expect_shape_matches<queued_from<shape_32x8, INT_MAX>>("32 x 8 direct", input, reference, expected_v);
+  expect_shape_matches<queued_from<shape_16x4, INT_MAX>>("16 x 4 direct", input, reference, expected_v);
+  expect_shape_matches<queued_from<shape_16x2, INT_MAX>>("16 x 2 direct", input, reference, expected_v);
 }
 
 TEST(KernelIdentityTest, JacobiOnFactorModelCorrelations) {

@@ -36,7 +36,8 @@ TEST(GuideTest, ShowsWhatTarvonaScalesPrints) {
   std::string regenerated;
   std::size_t at = 0;
   int blocks = 0;
-  for (std::size_t open = guide.find(open_marker); open != std::string::npos; open = guide.find(open_marker, at)) {
+  for (std::size_t open = guide.find(open_marker); open != std::string::npos;
+       open = guide.find(open_marker, at)) {
     const std::size_t line_end = guide.find('\n', open);
     const std::size_t quote = guide.find('"', open + open_marker.size());
     ASSERT_LT(quote, line_end) << "marker not closed";
@@ -52,9 +53,10 @@ TEST(GuideTest, ShowsWhatTarvonaScalesPrints) {
     const std::string shown = guide.substr(line_end + 1, close + 1 - (line_end + 1));
     const std::string expected = "```text\n" + run.output + "```\n";
     if (!updating) {
-      EXPECT_EQ(expected, shown) << "the guide no longer shows what tarvona-scales " << args
-                                 << " prints; rewrite it with TARVONA_UPDATE_DOCS=1 build/tarvona_scales_tests "
-                                    "--gtest_filter='Guide*'";
+      EXPECT_EQ(expected, shown)
+          << "the guide no longer shows what tarvona-scales " << args
+          << " prints; rewrite it with TARVONA_UPDATE_DOCS=1 build/tarvona_scales_tests "
+             "--gtest_filter='Guide*'";
     }
     regenerated += guide.substr(at, line_end + 1 - at) + expected;
     at = close + 1;

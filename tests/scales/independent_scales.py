@@ -227,8 +227,8 @@ def main(argv):
         rest = rest[2:]
     scales, scores = [], []
     used = set()
-    for spec in rest:
-        name, items = spec.split("=", 1)
+    for scale_text in rest:
+        name, items = scale_text.split("=", 1)
         items = items.split(",")
         used.update(item.lstrip("-") for item in items)
         result, score = scale(name, items, labels, data, nominal)

@@ -76,6 +76,32 @@ General factor: 8 items, 2 group factors (minres, oblimin, Schmid-Leiman)
   EXPECT_EQ(2, json["omega"]["factors"]);
 }
 
+// The scales of tarvona-efa's oblimin pattern of the survey are the
+// survey's three groups of statements, none reversed.
+TEST(ScalesEndToEndTest, ScalesOfTheEfaPattern) {
+  temp_dir dir;
+  dir.write("SURVEY.dat", read_file(std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat"));
+  const std::string efa =
+      (std::filesystem::path(TARVONA_COMPANION_BINARY).parent_path() / "tarvona-efa").string();
+  const run_result fit = run_binary(efa, dir, {"survey", "--factors", "3"});
+  ASSERT_EQ(0, fit.exit_code) << fit.errors;
+  ASSERT_TRUE(dir.exists("SURVEY.epa"));
+  const run_result run = run_scales(dir, {"survey", "--from", "efa"});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  EXPECT_NE(std::string::npos, run.output.find("\n  Items from SURVEY.epa: each on the factor"));
+  const nlohmann::json json = nlohmann::json::parse(dir.read("SURVEY.scales.json"));
+  std::set<std::set<std::string>> groups;
+  for (const nlohmann::json& scale : json["scales"]) {
+    groups.insert(scale["items"].get<std::set<std::string>>());
+    EXPECT_TRUE(scale["reversed"].empty()) << scale["name"];
+  }
+  EXPECT_EQ((std::set<std::set<std::string>>{{"SLEEP", "ENERGY", "FITNESS", "APPETITE"},
+                                             {"FRIENDS", "FAMILY", "CLUBS", "TALK"},
+                                             {"PAY", "TASKS", "BOSS", "CAREER"}}),
+            groups);
+  EXPECT_TRUE(json["left_out"].empty());
+}
+
 // Flags, notes and nulls: B3 keyed with the others when it should be
 // reversed; a scale of two items.
 TEST(ScalesEndToEndTest, FlagsAndUndefinedValues) {
@@ -84,14 +110,14 @@ TEST(ScalesEndToEndTest, FlagsAndUndefinedValues) {
   dir.write("keys.txt", "Forgot: B1 B2 B3 B4\nPair: C1 C2  # two items\n");
   const run_result run = run_scales(dir, {"items", "--keys", "keys.txt", "--omega", "1"});
   ASSERT_EQ(0, run.exit_code) << run.errors;
-  for (const char* line :
-       {"    B3                3.1733  1.0976 -0.4022 -0.6521            0.6527 + !",
-        "  +: alpha is higher without the item.",
-        "  !: keyed against the rest of the scale (r.drop below 0); is its key right?",
-        "  McDonald's omega total: not computed",
-        "  Note: two items: no omega total (one factor of two items is not identified)",
-        "    C1                3.0333  1.0894  0.3305  0.4689                --"})
-    EXPECT_NE(std::string::npos, run.output.find(std::string("\n") + line + "\n")) << line << "\n" << run.output;
+  for (const char* line : {"    B3                3.1733  1.0976 -0.4022 -0.6521            0.6527 + !",
+                           "  +: alpha is higher without the item.",
+                           "  !: keyed against the rest of the scale (r.drop below 0); is its key right?",
+                           "  McDonald's omega total: not computed",
+                           "  Note: two items: no omega total (one factor of two items is not identified)",
+                           "    C1                3.0333  1.0894  0.3305  0.4689                --"})
+    EXPECT_NE(std::string::npos, run.output.find(std::string("\n") + line + "\n")) << line << "\n"
+                                                                                   << run.output;
   const nlohmann::json json = nlohmann::json::parse(dir.read("ITEMS.scales.json"));
   const nlohmann::json& forgot = json["scales"][0]["item_stats"][2];
   EXPECT_EQ(true, forgot["raises_alpha"]);
@@ -114,14 +140,16 @@ TEST(ScalesEndToEndTest, KeysFileErrorsNameTheLine) {
       {"no colon", "# scales\n\nHealth SLEEP ENERGY\n",
        "keys.txt:3: no ':' after a scale's name (a line reads NAME: ITEM ITEM -ITEM ...)"},
       {"no name", "Health: SLEEP ENERGY\n  : FRIENDS FAMILY\n", "keys.txt:2: no scale name before ':'"},
-      {"two words", "Body health: SLEEP ENERGY\n", "keys.txt:1: scale name 'Body health' is more than one word"},
+      {"two words", "Body health: SLEEP ENERGY\n",
+       "keys.txt:1: scale name 'Body health' is more than one word"},
       {"long name", "Wellbeing_at_work: PAY TASKS\n",
        "keys.txt:1: scale name Wellbeing_at_work is longer than 10 bytes"},
       {"named twice", "Health: SLEEP ENERGY\r\nWork: PAY TASKS\r\nHealth: FITNESS APPETITE\r\n",
        "keys.txt:3: scale Health is named again (first on line 1)"},
       {"empty scale", "Health: SLEEP ENERGY\nSocial:   # to do\n", "keys.txt:2: scale Social has no items"},
       {"one item", "Health: SLEEP\n", "keys.txt:1: scale Health has one item; a scale needs at least two"},
-      {"unknown item", "Health: SLEEP ENERGY\nWork: PAY TASKS -BOS\n", "keys.txt:2: unknown item BOS in scale Work"},
+      {"unknown item", "Health: SLEEP ENERGY\nWork: PAY TASKS -BOS\n",
+       "keys.txt:2: unknown item BOS in scale Work"},
       {"lone minus", "Work: PAY - TASKS\n", "keys.txt:1: a '-' without an item in scale Work"},
       {"item twice", "Work: PAY TASKS -PAY\n", "keys.txt:1: item PAY is listed twice in scale Work"},
       {"no scale", "# nothing yet\n\n", "keys.txt: no scale (each line reads NAME: ITEM ITEM -ITEM ...)"},
@@ -151,13 +179,21 @@ TEST(ScalesEndToEndTest, ErrorsHaveOneMessageAndTheirExitCode) {
   const std::string hint = "\nTry 'tarvona-scales --help' for more information.\n";
   const error_case cases[] = {
       {"no data set", {}, "", 2, "tarvona-scales: DATASET is required" + hint},
-      {"no scales", {"data"}, "", 2, "tarvona-scales: give the scales with --keys FILE or --from efa|run" + hint},
+      {"no scales",
+       {"data"},
+       "",
+       2,
+       "tarvona-scales: give the scales with --keys FILE or --from efa|run" + hint},
       {"both sources",
        {"data", "--keys", "keys.txt", "--from", "run"},
        "",
        2,
        "tarvona-scales: --keys excludes --from" + hint},
-      {"unknown source", {"data", "--from", "spss"}, "", 2, "tarvona-scales: --from: not efa or run: spss" + hint},
+      {"unknown source",
+       {"data", "--from", "spss"},
+       "",
+       2,
+       "tarvona-scales: --from: not efa or run: spss" + hint},
       {"minimum loading without a pattern",
        {"data", "--keys", "keys.txt", "--min-loading", "0.4"},
        "",
@@ -193,10 +229,17 @@ TEST(ScalesEndToEndTest, ErrorsHaveOneMessageAndTheirExitCode) {
        "",
        1,
        "tarvona-scales: cannot open absent.txt: No such file or directory\n"},
-      {"no pattern", {"data", "--from", "run"}, "", 1,
-       "tarvona-scales: neither DATA.rev nor DATA.uev is here (run tarvona DATA first; with -R for the rotated "
+      {"no pattern",
+       {"data", "--from", "run"},
+       "",
+       1,
+       "tarvona-scales: neither DATA.rev nor DATA.uev is here (run tarvona DATA first; with -R for the "
+       "rotated "
        "pattern)\n"},
-      {"no efa pattern", {"data", "--from", "efa"}, "", 1,
+      {"no efa pattern",
+       {"data", "--from", "efa"},
+       "",
+       1,
        "tarvona-scales: cannot open DATA.epa (run tarvona-efa DATA first): No such file or directory\n"},
       {"short data file",
        {"data", "--keys", "keys.txt"},
@@ -214,8 +257,10 @@ TEST(ScalesEndToEndTest, ErrorsHaveOneMessageAndTheirExitCode) {
   for (const error_case& test : cases) {
     SCOPED_TRACE(test.name);
     temp_dir dir;
-    if (test.data.empty()) dir.copy_fixture("scales_items.dat", "DATA.dat");
-    else dir.write("DATA.dat", test.data);
+    if (test.data.empty())
+      dir.copy_fixture("scales_items.dat", "DATA.dat");
+    else
+      dir.write("DATA.dat", test.data);
     dir.write("keys.txt", "Pair: C1 C2\n");
     dir.write("zero.txt", "Fine: A1 A2 A3\nOdd: A1 Z1 A2\n");
     const run_result run = run_scales(dir, test.args);
@@ -238,7 +283,8 @@ TEST(ScalesEndToEndTest, FilesOfARun) {
   ASSERT_EQ(0, run.exit_code) << run.errors;
   std::set<std::string> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path()))
-    if (entry.path().filename().string().front() != '.') files.insert(entry.path().lexically_relative(dir.path()).string());
+    if (entry.path().filename().string().front() != '.')
+      files.insert(entry.path().lexically_relative(dir.path()).string());
   EXPECT_EQ((std::set<std::string>{"SURVEY.dat", "keys.txt", "copy.json", "out", "out/SURVEY.scales.json",
                                    "out/SURVEY.ssc"}),
             files);
@@ -253,8 +299,8 @@ TEST(ScalesEndToEndTest, FilesOfARun) {
   const nlohmann::json document = nlohmann::json::parse(json.output);
   for (const char* key : {"data_set", "observations", "settings", "scales", "omega"})
     EXPECT_TRUE(document.contains(key)) << key;
-  for (const char* key : {"name", "items", "reversed", "alpha", "std_alpha", "alpha_ci", "lambda6", "omega_total",
-                          "average_r", "median_r", "mean", "sd", "item_stats"})
+  for (const char* key : {"name", "items", "reversed", "alpha", "std_alpha", "alpha_ci", "lambda6",
+                          "omega_total", "average_r", "median_r", "mean", "sd", "item_stats"})
     EXPECT_TRUE(document["scales"][0].contains(key)) << key;
   for (const char* key : {"item", "mean", "sd", "r_drop", "r_cor", "alpha_if_dropped"})
     EXPECT_TRUE(document["scales"][0]["item_stats"][0].contains(key)) << key;
@@ -267,7 +313,8 @@ TEST(ScalesEndToEndTest, HelpFitsIn80Columns) {
   const run_result run = run_scales(dir, {"--help"});
   EXPECT_EQ(0, run.exit_code);
   std::size_t start = 0;
-  for (std::size_t end = run.output.find('\n'); end != std::string::npos; end = run.output.find('\n', start)) {
+  for (std::size_t end = run.output.find('\n'); end != std::string::npos;
+       end = run.output.find('\n', start)) {
     EXPECT_LE(end - start, 80u) << run.output.substr(start, end - start);
     start = end + 1;
   }

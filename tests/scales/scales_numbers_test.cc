@@ -17,9 +17,9 @@ namespace {
 
 struct numbers_case {
   const char* name;
-  const char* fixture;   ///< copied to DATA.dat
-  std::string keys;      ///< written to keys.txt and given with --keys; empty: --from run
-  std::string pattern;   ///< written to DATA.rev when not empty
+  const char* fixture;  ///< copied to DATA.dat
+  std::string keys;     ///< written to keys.txt and given with --keys; empty: --from run
+  std::string pattern;  ///< written to DATA.rev when not empty
   std::vector<std::string> options;
   std::vector<std::string> independent;  ///< omega's factor count, then the scales as numpy takes them
 };
@@ -38,19 +38,50 @@ std::vector<numbers_case> numbers_cases() {
       "B1 0.1 -0.72 \r\nB2 0 -0.6 \r\nB3 0.1 0.61 \r\nB4 0.05 -0.7 \r\n";
   return {
       {"clean", "scales_items.dat", "Clean: A1 A2 A3 A4\n", "", {}, {"1", "Clean=A1,A2,A3,A4"}},
-      {"reversed in the keys", "scales_items.dat", "Mixed: B1 B2 -B3 B4\n", "", {}, {"1", "Mixed=B1,B2,-B3,B4"}},
-      {"reversed item forgotten", "scales_items.dat", "Forgot: B1 B2 B3 B4\n", "", {}, {"1", "Forgot=B1,B2,B3,B4"}},
-      {"reversed in a nominal range", "scales_items.dat", "Mixed: B1 B2 -B3 B4\n", "", {"--reverse-range", "0,6"},
+      {"reversed in the keys",
+       "scales_items.dat",
+       "Mixed: B1 B2 -B3 B4\n",
+       "",
+       {},
+       {"1", "Mixed=B1,B2,-B3,B4"}},
+      {"reversed item forgotten",
+       "scales_items.dat",
+       "Forgot: B1 B2 B3 B4\n",
+       "",
+       {},
+       {"1", "Forgot=B1,B2,B3,B4"}},
+      {"reversed in a nominal range",
+       "scales_items.dat",
+       "Mixed: B1 B2 -B3 B4\n",
+       "",
+       {"--reverse-range", "0,6"},
        {"1", "--range", "0,6", "Mixed=B1,B2,-B3,B4"}},
-      {"reversed from a negative loading", "scales_items.dat", "", pattern, {"--from", "run"},
+      {"reversed from a negative loading",
+       "scales_items.dat",
+       "",
+       pattern,
+       {"--from", "run"},
        {"2", "Factor1=A1,A2,A3,A4", "Factor2=B1,B2,-B3,B4"}},
-      {"reversed in a factor with its signs turned", "scales_items.dat", "", turned, {"--from", "run"},
+      {"reversed in a factor with its signs turned",
+       "scales_items.dat",
+       "",
+       turned,
+       {"--from", "run"},
        {"2", "Factor1=A1,A2,A3,A4", "Factor2=B1,B2,-B3,B4"}},
       {"two items", "scales_items.dat", "Pair: C1 C2\n", "", {}, {"1", "Pair=C1,C2"}},
-      {"two scales, two group factors", "scales_items.dat", "A: A1 A2 A3 A4\nB: B1 B2 -B3 B4\n", "", {},
+      {"two scales, two group factors",
+       "scales_items.dat",
+       "A: A1 A2 A3 A4\nB: B1 B2 -B3 B4\n",
+       "",
+       {},
        {"2", "A=A1,A2,A3,A4", "B=B1,B2,-B3,B4"}},
-      {"survey", "", survey_keys, "", {},
-       {"3", "Health=SLEEP,ENERGY,FITNESS,APPETITE", "Social=FRIENDS,FAMILY,CLUBS,TALK", "Work=PAY,TASKS,BOSS,CAREER"}},
+      {"survey",
+       "",
+       survey_keys,
+       "",
+       {},
+       {"3", "Health=SLEEP,ENERGY,FITNESS,APPETITE", "Social=FRIENDS,FAMILY,CLUBS,TALK",
+        "Work=PAY,TASKS,BOSS,CAREER"}},
   };
 }
 
@@ -70,8 +101,10 @@ TEST(ScalesNumbersTest, AgreeWithAnIndependentNumpyComputation) {
   for (const numbers_case& test : numbers_cases()) {
     SCOPED_TRACE(test.name);
     temp_dir dir;
-    if (*test.fixture) dir.copy_fixture(test.fixture, "DATA.dat");
-    else dir.write("DATA.dat", read_file(std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat"));
+    if (*test.fixture)
+      dir.copy_fixture(test.fixture, "DATA.dat");
+    else
+      dir.write("DATA.dat", read_file(std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat"));
     std::vector<std::string> args = {"data", "--scores"};
     if (!test.keys.empty()) {
       dir.write("keys.txt", test.keys);
