@@ -8,27 +8,15 @@ cd "$(dirname "$0")/.."
 source scripts/install-missing.sh
 
 need=()
-command -v cmake >/dev/null || need+=(cmake)
-command -v g++ >/dev/null || need+=(g++)
+add_missing_build_packages
 [ -f /usr/include/gtest/gtest.h ] || need+=(libgtest-dev)
-command -v make >/dev/null || need+=(make)
 # The man page test lints docs/tarvona.1 with groff.
 command -v groff >/dev/null || need+=(groff-base)
-# The companions build on CLI11, libcsv, Eigen, Boost.Math and cairo (with a
-# font for its text); their tests check numbers against numpy.
-[ -f /usr/include/CLI/CLI.hpp ] || need+=(libcli11-dev)
-[ -f /usr/include/csv.h ] || need+=(libcsv-dev)
-[ -f /usr/include/eigen3/Eigen/Core ] || need+=(libeigen3-dev)
-[ -f /usr/include/boost/math/distributions/chi_squared.hpp ] || need+=(libboost-math-dev)
-[ -f /usr/include/cairo/cairo.h ] || need+=(libcairo2-dev)
-[ -d /usr/share/fonts/truetype/dejavu ] || need+=(fonts-dejavu-core)
-# Figures release fontconfig's caches at exit (clean leak checks).
-[ -f /usr/include/fontconfig/fontconfig.h ] || need+=(libfontconfig-dev)
+# The companions' tests check numbers against numpy; tarvona-report's page is
+# opened in headless Chromium.
 /usr/bin/python3 -c "import numpy" 2>/dev/null || need+=(python3-numpy)
-# tarvona-efa and tarvona-scales write JSON; tarvona-efa searches with a
-# bounded quasi-Newton method (LBFGSpp), and its tests compare with scipy.
-[ -f /usr/include/nlohmann/json.hpp ] || need+=(nlohmann-json3-dev)
-[ -f /usr/include/LBFGSB.h ] || need+=(liblbfgspp-dev)
+[ -x /usr/bin/chromium ] || [ -x /usr/bin/chromium-headless-shell ] || need+=(chromium)
+# tarvona-efa's tests compare with scipy.
 /usr/bin/python3 -c "import scipy" 2>/dev/null || need+=(python3-scipy)
 install_missing ${need[@]+"${need[@]}"}
 

@@ -50,6 +50,14 @@ void count_factors(check_results& results, const check_options& options) {
 
 }  // namespace
 
+int strongest_partner(const Eigen::MatrixXd& r, int j) {
+  Eigen::Index partner = j == 0 ? 1 : 0;
+  for (Eigen::Index k = 0; k < r.rows(); ++k) {
+    if (k != j && std::abs(r(j, k)) > std::abs(r(j, partner))) partner = k;
+  }
+  return static_cast<int>(partner);
+}
+
 std::string data_file_name(const std::string& data_set) { return data_set_base_name(data_set) + ".dat"; }
 
 check_results analyse_scan(data_scan scan, const check_options& options) {

@@ -23,6 +23,7 @@ struct check_options {
   std::uint64_t seed = 1;
   int threads = 1;
   std::string plot_file;  ///< empty: no plot
+  std::string json_file;  ///< empty: none; "-": standard output, in place of the report
 };
 
 /// Correlations at or above this (in absolute value) make a near-duplicate pair.
@@ -50,6 +51,10 @@ struct check_results {
   int parallel_factors = -1;  ///< -1: not computed
   map_result map;
 };
+
+/// The variable other than `j` whose correlation with `j` is largest in
+/// absolute value (the first of equals); R has at least two rows.
+int strongest_partner(const Eigen::MatrixXd& r, int j);
 
 /// The name of the data file: data_set_base_name + ".dat".
 std::string data_file_name(const std::string& data_set);

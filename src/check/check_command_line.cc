@@ -32,7 +32,8 @@ constexpr const char* description =
     "  3. Number of factors: tarvona's eigenvalue-above-1 rule, Horn's parallel\n"
     "     analysis for components and for common factors, Velicer's minimum\n"
     "     average partial test (squares and fourth powers), and the line\n"
-    "     \"Suggested:\" with the -N option of each rule.";
+    "     \"Suggested:\" with the -N option of each rule.\n"
+    "--json writes the same numbers, unrounded, as one JSON document.";
 
 constexpr const char* footer =
     "The same seed gives the same report on every machine and for any number\n"
@@ -76,6 +77,9 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
   app.add_option(
          "--plot", options.plot_file,
          "draw the scree plot of the observed and\nsimulated eigenvalues into FILE\n(.svg, .png or .pdf)")
+      ->type_name("FILE");
+  app.add_option("--json", options.json_file,
+                 "write every number of the report into\nFILE as JSON (- for standard output,\nin place of the report)")
       ->type_name("FILE");
   try {
     app.parse(argc, argv);

@@ -151,10 +151,7 @@ std::string data_block(const check_results& results) {
   } else {
     out += alone + std::to_string(results.isolated.size()) + "\n";
     for (int j : results.isolated) {
-      Eigen::Index partner = j == 0 ? 1 : 0;
-      for (Eigen::Index k = 0; k < results.r.rows(); ++k) {
-        if (k != j && std::abs(results.r(j, k)) > std::abs(results.r(j, partner))) partner = k;
-      }
+      const int partner = strongest_partner(results.r, j);
       out += "    " + shown(results.names[static_cast<std::size_t>(j)], 20) + ": largest |r| " +
              fixed(std::abs(results.r(j, partner)), 4) + " (with " +
              shown(results.names[static_cast<std::size_t>(partner)], 20) + ")\n";

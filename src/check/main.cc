@@ -6,9 +6,11 @@
 
 #include "check/check_analysis.h"
 #include "check/check_command_line.h"
+#include "check/check_json.h"
 #include "check/check_report.h"
 #include "check/scree_chart.h"
 #include "run/companion_exit.h"
+#include "text/replaced_file.h"
 
 namespace {
 
@@ -25,7 +27,13 @@ int main(int argc, char** argv) {
     const check_results results = run_check(options);
     // The plot first: a report on standard output means that all went well.
     if (!options.plot_file.empty()) draw_scree_chart(results, options, options.plot_file);
-    const std::string report = format_check_report(results, options);
+    if (!options.json_file.empty() && options.json_file != "-") {
+      std::string error;
+      if (!write_whole_file(options.json_file, format_check_json(results, options), &error))
+        return companion_error(program, error);
+    }
+    const std::string report =
+        options.json_file == "-" ? format_check_json(results, options) : format_check_report(results, options);
     if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() || std::fflush(stdout) != 0)
       return companion_error(program, "cannot write the report");
     return 0;

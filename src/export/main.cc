@@ -14,7 +14,7 @@
 #include <string>
 
 #include "export/matrix_export.h"
-#include "export/replaced_file.h"
+#include "text/replaced_file.h"
 #include "export/result_files.h"
 #include "run/companion_exit.h"
 #include "run/fatal_error.h"

@@ -22,12 +22,17 @@ struct font_caches_released_at_exit {
   }
 } font_caches;
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-cairo_status_t write_to_file(void* closure, const unsigned char* data, unsigned int length) {
-  std::FILE* file = static_cast<std::FILE*>(closure);
-  return std::fwrite(data, 1, length, file) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+template <typename Sink>
+cairo_status_t write_out(void* closure, const unsigned char* data, unsigned int length) {
+  Sink* sink = static_cast<Sink*>(closure);
+  if (sink->in_memory) {
+    sink->memory.append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+  }
+  return std::fwrite(data, 1, length, sink->file) == length ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
 }
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 void set_colour(cairo_t* context, const rgb& colour) {
   cairo_set_source_rgb(context, colour.red, colour.green, colour.blue);
@@ -97,28 +102,45 @@ bool canvas::open(const std::string& path, image_format format, double width, do
     *error = "cannot create " + path + ": " + std::strerror(errno);
     return false;
   }
-  switch (format) {
+  *sink_ = output_sink{file_.get(), false, {}};
+  return create_surface(error);
+}
+
+bool canvas::open_in_memory(image_format format, double width, double height, std::string* error) {
+  context_.reset();
+  surface_.reset();
+  file_.reset();
+  path_ = "the figure";
+  format_ = format;
+  width_ = width;
+  height_ = height;
+  *sink_ = output_sink{nullptr, true, {}};
+  return create_surface(error);
+}
+
+bool canvas::create_surface(std::string* error) {
+  switch (format_) {
     case image_format::svg:
-      surface_.reset(cairo_svg_surface_create_for_stream(write_to_file, file_.get(), width, height));
+      surface_.reset(cairo_svg_surface_create_for_stream(write_out<output_sink>, sink_.get(), width_, height_));
       break;
     case image_format::pdf:
-      surface_.reset(cairo_pdf_surface_create_for_stream(write_to_file, file_.get(), width, height));
+      surface_.reset(cairo_pdf_surface_create_for_stream(write_out<output_sink>, sink_.get(), width_, height_));
       // A fixed creation date keeps the same figure the same bytes.
       cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATE_DATE, "2000-01-01T00:00:00");
       cairo_pdf_surface_set_metadata(surface_.get(), CAIRO_PDF_METADATA_CREATOR, "Tarvona");
       break;
     case image_format::png:
       surface_.reset(cairo_image_surface_create(
-          CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(width * png_pixels_per_point)),
-          static_cast<int>(std::lround(height * png_pixels_per_point))));
+          CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(width_ * png_pixels_per_point)),
+          static_cast<int>(std::lround(height_ * png_pixels_per_point))));
       break;
   }
   if (cairo_surface_status(surface_.get()) != CAIRO_STATUS_SUCCESS) {
-    *error = "cannot draw " + path + ": " + cairo_status_to_string(cairo_surface_status(surface_.get()));
+    *error = "cannot draw " + path_ + ": " + cairo_status_to_string(cairo_surface_status(surface_.get()));
     return false;
   }
   set_up_context();
-  fill_rectangle({0, 0, width, height}, colours::white);
+  fill_rectangle({0, 0, width_, height_}, colours::white);
   return true;
 }
 
@@ -126,6 +148,7 @@ void canvas::open_scratch() {
   context_.reset();
   surface_.reset(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 1, 1));
   file_.reset();
+  *sink_ = output_sink{};
   path_.clear();
   format_ = image_format::png;
   width_ = height_ = 1.0;
@@ -134,7 +157,7 @@ void canvas::open_scratch() {
 
 void canvas::set_up_context() {
   context_.reset(cairo_create(surface_.get()));
-  if (format_ == image_format::png && file_) {
+  if (format_ == image_format::png && (file_ || sink_->in_memory)) {
     cairo_scale(context_.get(), png_pixels_per_point, png_pixels_per_point);
   }
   // Unhinted outlines and metrics: text measures the same in every format and
@@ -149,7 +172,7 @@ void canvas::set_up_context() {
 }
 
 bool canvas::finish(std::string* error) {
-  if (!context_ || !file_) {
+  if (!context_ || (!file_ && !sink_->in_memory)) {
     *error = "no figure is open";
     return false;
   }
@@ -157,11 +180,17 @@ bool canvas::finish(std::string* error) {
   context_.reset();
   if (status == CAIRO_STATUS_SUCCESS && format_ == image_format::png) {
     cairo_surface_flush(surface_.get());
-    status = cairo_surface_write_to_png_stream(surface_.get(), write_to_file, file_.get());
+    status = cairo_surface_write_to_png_stream(surface_.get(), write_out<output_sink>, sink_.get());
   }
   cairo_surface_finish(surface_.get());
   if (status == CAIRO_STATUS_SUCCESS) status = cairo_surface_status(surface_.get());
   surface_.reset();
+  if (sink_->in_memory) {
+    sink_->in_memory = false;
+    if (status == CAIRO_STATUS_SUCCESS) return true;
+    *error = "cannot draw " + path_ + ": " + cairo_status_to_string(status);
+    return false;
+  }
   const bool written = std::ferror(file_.get()) == 0;
   const int write_errno = errno;
   const bool closed = std::fclose(file_.release()) == 0;

@@ -1,4 +1,5 @@
-// A figure's drawing surface: one output file in SVG, PNG or PDF, drawn in
+// A figure's drawing surface: one output file in SVG, PNG or PDF (or the
+// same bytes kept in memory, for a page that embeds the figure), drawn in
 // points (1/72 inch) with cairo, and the few primitives the charts are made
 // of (lines, rectangles, markers, text with its real extents). The file is
 // written by finish(); failures (the file cannot be created or written) come
@@ -63,12 +64,18 @@ class canvas {
   /// Creates `path` for a figure of `width` by `height` points on a white
   /// ground; false with `error` set when the file cannot be created.
   bool open(const std::string& path, image_format format, double width, double height, std::string* error);
+  /// The same, with the figure's bytes kept in memory instead of a file;
+  /// after finish() they are in bytes().
+  bool open_in_memory(image_format format, double width, double height, std::string* error);
   /// A canvas that writes no file, for measuring text before a figure's size
   /// is known; the same font settings as every figure.
   void open_scratch();
   /// Writes the figure out and closes the file; false with `error` set when
   /// drawing or writing failed.
   bool finish(std::string* error);
+
+  /// The figure drawn by open_in_memory() and finish().
+  const std::string& bytes() const { return sink_->memory; }
 
   double width() const { return width_; }
   double height() const { return height_; }
@@ -112,6 +119,7 @@ class canvas {
     void operator()(cairo_t* context) const { cairo_destroy(context); }
   };
   void select_font(const font& face);
+  bool create_surface(std::string* error);
   void set_up_context();
 
   std::string path_;
@@ -120,6 +128,14 @@ class canvas {
   double height_ = 0.0;
   // The file outlives the surface that writes into it: members go in reverse order.
   file_handle file_;
+  // Where cairo's stream goes: the file, or memory. Held apart so that the
+  // address cairo keeps stays valid when the canvas is moved.
+  struct output_sink {
+    std::FILE* file = nullptr;
+    bool in_memory = false;
+    std::string memory;
+  };
+  std::unique_ptr<output_sink> sink_ = std::make_unique<output_sink>();
   std::unique_ptr<cairo_surface_t, surface_closer> surface_;
   std::unique_ptr<cairo_t, context_closer> context_;
 };

@@ -21,17 +21,17 @@ bool oblique(const matrix& phi) {
   return false;
 }
 
-void write_heat_map(figure_output& output, const std::string& name, const pattern_input& input) {
+void write_heat_map(const figure_sink& output, const std::string& name, const pattern_input& input) {
   figure::canvas measure;
   measure.open_scratch();
   const figure::size extent = pattern_size(measure, input);
-  output.write(name, extent.width, extent.height,
+  output(name, extent.width, extent.height,
                [&](figure::canvas& target) { draw_pattern(target, input); });
 }
 
 }  // namespace
 
-int draw_efa_figures(const run_files& files, figure_output& output, const plot_options& options) {
+int draw_efa_figures(const run_files& files, const figure_sink& output, const plot_options& options) {
   const std::optional<matrix> pattern = files.read("epa");
   if (!pattern) return 0;
   const std::optional<matrix> phi = files.read("eph");
@@ -52,7 +52,7 @@ int draw_efa_figures(const run_files& files, figure_output& output, const plot_o
   for (int first = 0; first < factors; ++first) {
     for (int second = first + 1; second < factors; ++second) {
       const loading_input plot{files.data_name(), subtitle, &*pattern, first, second, &no_classes};
-      output.write("efa-loadings-" + std::to_string(first + 1) + "-" + std::to_string(second + 1),
+      output("efa-loadings-" + std::to_string(first + 1) + "-" + std::to_string(second + 1),
                    loading_width, loading_height,
                    [&](figure::canvas& target) { draw_loadings(target, plot); });
       ++written;
@@ -63,7 +63,7 @@ int draw_efa_figures(const run_files& files, figure_output& output, const plot_o
     const scores_input input{files.data_name(), subtitle, files.path("esc"), &no_classes};
     const score_summary survey = survey_scores(input);
     if (survey.factors >= 2) {
-      output.write("efa-scores", scores_width, scores_height,
+      output("efa-scores", scores_width, scores_height,
                    [&](figure::canvas& target) { draw_scores(target, input, survey); });
       ++written;
     }

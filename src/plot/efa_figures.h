@@ -5,13 +5,12 @@
 // scores (BASE.esc). Each figure's name starts with "efa-".
 #pragma once
 
-#include "plot/figure_output.h"
 #include "plot/plot_run.h"
 #include "plot/run_files.h"
 
 namespace tarvona::plot {
 
 /// Draws what the efa files allow; returns the number of figures written.
-int draw_efa_figures(const run_files& files, figure_output& output, const plot_options& options);
+int draw_efa_figures(const run_files& files, const figure_sink& output, const plot_options& options);
 
 }  // namespace tarvona::plot

@@ -25,30 +25,33 @@ int main(int argc, char** argv) {
   std::string format = "svg";
   double min_eigenvalue = 0.0;
   CLI::App app(
-      "Draws the figures of a tarvona run from the result files it left for DATASET: the scree plot, the "
-      "loading\n"
-      "pattern as a heat map, loading plots of pairs of factors and the factor scores. Each figure written "
-      "is\n"
-      "named on a line of standard output; a missing result file skips its figures.",
+      "Draws the figures of a tarvona run from the result files it left for\n"
+      "DATASET: the scree plot, the loading pattern as a heat map, loading plots of\n"
+      "pairs of factors and the factor scores. Each figure written is named on a\n"
+      "line of standard output; a missing result file skips its figures.",
       program);
-  app.set_version_flag("--version", "tarvona-plot (Tarvona) " TARVONA_VERSION);
-  app.add_option("DATASET", options.dataset, "the data set, named as for tarvona (survey reads SURVEY.*)")
-      ->required();
+  app.footer("Exit status: 0 when a figure was written, 1 on an error, 2 on a usage\nerror. See tarvona-plot(1).");
+  app.get_formatter()->column_width(26);
+  app.set_help_flag("-h,--help", "Print this help and exit");
+  app.set_version_flag("--version", "tarvona-plot (Tarvona) " TARVONA_VERSION, "Print the version and exit");
+  app.add_option("DATASET", options.dataset, "the data set, named as for tarvona\n(survey reads SURVEY.*)")
+      ->required()
+      ->type_name("");
   app.add_option("--format", format, "svg (the default), png or pdf")
       ->check(CLI::IsMember({"svg", "png", "pdf"}, CLI::ignore_case))
       ->type_name("FORMAT");
-  app.add_option("-o,--output-dir", options.directory,
-                 "directory for the figures (default: the current one)");
+  app.add_option("-o,--output-dir", options.directory, "directory for the figures\n(default: the current one)")
+      ->type_name("DIR");
   app.add_option("--factors", options.factors,
-                 "loading plots for each pair among the first K factors (default 3)")
+                 "loading plots for each pair among the\nfirst K factors (default 3)")
       ->check(CLI::Range(2, 1000))
       ->type_name("K");
   CLI::Option* minimum = app.add_option("--min-eigenvalue", min_eigenvalue,
-                                        "the run's minimum eigenvalue (its -M), drawn on the scree plot")
+                                        "the run's minimum eigenvalue (its -M),\ndrawn on the scree plot")
                              ->check(CLI::NonNegativeNumber)
                              ->type_name("X");
   app.add_option("--membership", options.membership,
-                 "membership file of a classification (default membership.dat)")
+                 "membership file of a classification\n(default membership.dat)")
       ->type_name("FILE");
   app.add_flag("--q-type", options.q_type, "draw the files of a Q-type run (qdata.*)");
 

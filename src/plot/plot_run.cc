@@ -40,14 +40,8 @@ std::string solution_text(const run_summary& summary) {
 
 }  // namespace
 
-void plot_run(const plot_options& options) {
+int draw_run_figures(const plot_options& options, const figure_sink& output) {
   const run_files files(options.dataset, options.q_type);
-  std::error_code error;
-  if (!options.directory.empty() && !std::filesystem::is_directory(options.directory, error)) {
-    std::filesystem::create_directories(options.directory, error);
-    if (error) throw plot_error{"cannot create the directory " + options.directory + ": " + error.message()};
-  }
-  figure_output output(options.directory, files.base(), options.format);
 
   std::optional<eigenvalue_table> table;
   if (const std::optional<matrix> cev = files.read("cev"))
@@ -69,7 +63,7 @@ void plot_run(const plot_options& options) {
     } else if (const std::optional<double> value = program_default_minimum(files)) {
       input.minimum = default_minimum(*table, summary.retained, *value);
     }
-    output.write("scree", scree_width, scree_height,
+    output("scree", scree_width, scree_height,
                  [&](figure::canvas& target) { draw_scree(target, input); });
     ++written;
   }
@@ -87,7 +81,7 @@ void plot_run(const plot_options& options) {
     figure::canvas measure;
     measure.open_scratch();
     const figure::size extent = pattern_size(measure, input);
-    output.write("pattern", extent.width, extent.height,
+    output("pattern", extent.width, extent.height,
                  [&](figure::canvas& target) { draw_pattern(target, input); });
     ++written;
 
@@ -95,7 +89,7 @@ void plot_run(const plot_options& options) {
     for (int first = 0; first < factors; ++first) {
       for (int second = first + 1; second < factors; ++second) {
         loading_input plot{files.data_name(), subtitle, &*solution, first, second, &classes};
-        output.write("loadings-" + std::to_string(first + 1) + "-" + std::to_string(second + 1),
+        output("loadings-" + std::to_string(first + 1) + "-" + std::to_string(second + 1),
                      loading_width, loading_height,
                      [&](figure::canvas& target) { draw_loadings(target, plot); });
         ++written;
@@ -108,14 +102,27 @@ void plot_run(const plot_options& options) {
     scores_input input{files.data_name(), solution_text(summary), files.path(score_extension), &classes};
     const score_summary survey = survey_scores(input);
     if (survey.factors >= 2) {
-      output.write("scores", scores_width, scores_height,
+      output("scores", scores_width, scores_height,
                    [&](figure::canvas& target) { draw_scores(target, input, survey); });
       ++written;
     }
   }
 
   if (!options.q_type) written += draw_efa_figures(files, output, options);
+  return written;
+}
 
+void plot_run(const plot_options& options) {
+  const run_files files(options.dataset, options.q_type);
+  std::error_code error;
+  if (!options.directory.empty() && !std::filesystem::is_directory(options.directory, error)) {
+    std::filesystem::create_directories(options.directory, error);
+    if (error) throw plot_error{"cannot create the directory " + options.directory + ": " + error.message()};
+  }
+  figure_output output(options.directory, files.base(), options.format);
+  const int written = draw_run_figures(
+      options, [&](const std::string& name, double width, double height,
+                   const std::function<void(figure::canvas&)>& draw) { output.write(name, width, height, draw); });
   if (written == 0) {
     std::string message = "found no result files of " + files.data_name() + " to draw (" + files.path("cev") +
                           ", " + files.path("uev") + " and " + files.path("usc") + " are missing)";

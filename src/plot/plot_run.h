@@ -2,6 +2,7 @@
 // kind of run it was, and writes each figure that its files allow.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -21,5 +22,16 @@ struct plot_options {
 
 /// Writes the figures and names each on standard output; throws plot_error.
 void plot_run(const plot_options& options);
+
+/// Takes one figure: its name ("scree", "pattern", "loadings-1-2",
+/// "scores", and "efa-..." for those of tarvona-efa's files), its size in
+/// points and the drawing that makes it.
+using figure_sink = std::function<void(const std::string& name, double width, double height,
+                                       const std::function<void(figure::canvas&)>& draw)>;
+
+/// Hands every figure the run's files allow to `sink`, in the order
+/// plot_run writes them, and returns how many there were; throws plot_error
+/// when a file is damaged. options.directory and options.format are not used.
+int draw_run_figures(const plot_options& options, const figure_sink& sink);
 
 }  // namespace tarvona::plot

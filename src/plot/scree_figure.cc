@@ -32,7 +32,6 @@ void draw_scree(canvas& target, const scree_input& input) {
   subtitle += retained > 0
                   ? ", " + std::to_string(retained) + (retained == 1 ? " factor" : " factors") + " retained"
                   : ", retained factors not known";
-  if (!input.minimum) subtitle += ", minimum eigenvalue not known";
   const rect room = draw_titles(
       target,
       {style::margin, style::margin, target.width() - 2 * style::margin, target.height() - 2 * style::margin},

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 
 #include "check/check_test_data.h"
@@ -319,6 +320,57 @@ TEST(CheckEndToEndTest, WritesNoFileButThePlot) {
     files.insert(entry.path().filename().string());
   EXPECT_EQ((std::set<std::string>{"ODD.dat", "scree.svg"}), files);
   EXPECT_EQ(before, dir.read("ODD.dat"));
+}
+
+}  // namespace
+}  // namespace tarvona::testing
+
+namespace tarvona::testing {
+namespace {
+
+// --json: the numbers of the report unrounded, for scripts; null where the
+// report says "not defined"; "-" puts the document on standard output in
+// place of the report.
+TEST(CheckEndToEndTest, JsonHoldsTheReportsNumbers) {
+  temp_dir dir;
+  dir.write("DATA.dat", model_data(500, simple_structure(3, 4, 0.7), 22));
+  const run_result run = run_check(dir, {"data", "--iterations", "200", "--json", "check.json"});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  const nlohmann::json document = nlohmann::json::parse(dir.read("check.json"));
+  EXPECT_EQ(suggested_line(run.output), document["suggested"].get<std::string>());
+  EXPECT_EQ(500, document["data"]["observations"].get<int>());
+  EXPECT_EQ(12u, document["data"]["labels"].size());
+  const nlohmann::json& adequacy = document["adequacy"];
+  char line[128];
+  std::snprintf(line, sizeof line, "  Bartlett's test of sphericity: chi2 = %.2f, df = %.0f, p < 0.0001",
+                adequacy["bartlett"]["chi_square"].get<double>(), adequacy["bartlett"]["df"].get<double>());
+  EXPECT_TRUE(has_line(run.output, line)) << line;
+  std::snprintf(line, sizeof line, "  Kaiser-Meyer-Olkin measure: %.4f, %s", adequacy["kmo"].get<double>(),
+                adequacy["kmo_band"].get<std::string>().c_str());
+  EXPECT_TRUE(has_line(run.output, line)) << line;
+  const nlohmann::json& count = document["number_of_factors"];
+  EXPECT_EQ(3, count["parallel"]["factors"].get<int>());
+  EXPECT_EQ(12u, count["parallel"]["observed_components"].size());
+  EXPECT_EQ(3, count["map"]["squared_minimum"].get<int>());
+
+  const run_result to_output = run_check(dir, {"data", "--iterations", "200", "--json", "-"});
+  ASSERT_EQ(0, to_output.exit_code);
+  EXPECT_EQ(dir.read("check.json"), to_output.output);
+
+  // A singular R: what needs its inverse or its logarithm is null.
+  dir.write("SING.dat", model_data(200, simple_structure(2, 4, 0.75), 23, {{0, 1, 2}}));
+  ASSERT_EQ(0, run_check(dir, {"sing", "--iterations", "50", "--json", "sing.json"}).exit_code);
+  const nlohmann::json singular = nlohmann::json::parse(dir.read("sing.json"));
+  EXPECT_TRUE(singular["adequacy"]["singular"].get<bool>());
+  EXPECT_EQ("SUM1", singular["adequacy"]["collinear"][0]["variable"].get<std::string>());
+  for (const char* key : {"log_determinant", "bartlett", "kmo"}) EXPECT_TRUE(singular["adequacy"][key].is_null()) << key;
+  EXPECT_TRUE(singular["number_of_factors"]["parallel"]["factors"].is_null());
+  EXPECT_TRUE(singular["number_of_factors"]["map"]["squared"].back().is_null());
+
+  const run_result unwritable = run_check(dir, {"data", "--iterations", "50", "--json", "no/such/dir/c.json"});
+  EXPECT_EQ(1, unwritable.exit_code);
+  EXPECT_EQ("tarvona-check: cannot create no/such/dir/c.json: No such file or directory\n", unwritable.errors);
+  EXPECT_EQ("", unwritable.output);
 }
 
 }  // namespace

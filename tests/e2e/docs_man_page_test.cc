@@ -172,6 +172,7 @@ const std::vector<man_page>& man_pages() {
       {"docs/tarvona-plot.1", companion_sections},
       {"docs/tarvona-efa.1", companion_sections},
       {"docs/tarvona-scales.1", companion_sections},
+      {"docs/tarvona-report.1", companion_sections},
   };
   return pages;
 }

@@ -268,6 +268,7 @@ TEST(PlotErrorsTest, UsageAndEnvironmentErrors) {
   const run_result help = run_plot(dir, {"--help"});
   EXPECT_EQ(help.exit_code, 0);
   EXPECT_NE(help.output.find("Usage: tarvona-plot [OPTIONS] DATASET"), std::string::npos);
+  for (const std::string& line : lines_of(help.output)) EXPECT_LE(line.size(), 80u) << line;
 }
 
 // A Q-type run with classification: its files are qdata.*, and the loading

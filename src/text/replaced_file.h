@@ -1,10 +1,12 @@
 // An output file that appears whole or not at all: written under a
 // temporary name in its directory and renamed over the target only when it
-// is complete, so that a failed export never leaves a cut-off CSV behind.
+// is complete, so that a failed export or report never leaves a cut-off
+// file behind.
 #pragma once
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace tarvona {
 
@@ -27,5 +29,9 @@ class replaced_file {
   std::string temporary_;
   std::FILE* stream_ = nullptr;
 };
+
+/// Writes `text` into `path` whole or not at all (replacing a file of that
+/// name); false with *error set when that fails.
+bool write_whole_file(const std::string& path, std::string_view text, std::string* error);
 
 }  // namespace tarvona

@@ -1,4 +1,4 @@
-#include "export/replaced_file.h"
+#include "text/replaced_file.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -18,7 +18,7 @@ replaced_file::~replaced_file() {
 }
 
 bool replaced_file::open(std::string* error) {
-  std::string pattern = target_ + ".export-XXXXXX";
+  std::string pattern = target_ + ".partial-XXXXXX";
   int fd = mkstemp(pattern.data());
   if (fd < 0) {
     *error = "cannot create " + target_ + ": " + std::strerror(errno);
@@ -46,6 +46,16 @@ bool replaced_file::commit(std::string* error) {
   }
   temporary_.clear();
   return true;
+}
+
+bool write_whole_file(const std::string& path, std::string_view text, std::string* error) {
+  replaced_file out(path);
+  if (!out.open(error)) return false;
+  if (std::fwrite(text.data(), 1, text.size(), out.stream()) != text.size()) {
+    *error = "cannot write " + path + ": " + std::strerror(errno);
+    return false;
+  }
+  return out.commit(error);
 }
 
 }  // namespace tarvona
