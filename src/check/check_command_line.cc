@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "check/number_token.h"
+#include "companion_cli/companion_arguments.h"
 #include "figure/canvas.h"
 #include "run/data_set_name.h"
 #include "text/number_text.h"
@@ -81,8 +82,7 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
   app.add_option("--json", options.json_file,
                  "write every number of the report into\nFILE as JSON (- for standard output,\nin place of the report)")
       ->type_name("FILE");
-  try {
-    app.parse(argc, argv);
+  return parse_companion_arguments(app, argc, argv, version_text, out, err, [&] {
     std::string base;
     std::string name_error;
     if (!data_set_base_name(options.data_set, base, &name_error)) throw CLI::ValidationError(name_error);
@@ -99,17 +99,7 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
     std::string error;
     if (!options.plot_file.empty() && !figure::image_format_of_path(options.plot_file, &format, &error))
       throw CLI::ValidationError("--plot", error);
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return 0;
-  } catch (const CLI::CallForVersion&) {
-    out << version_text << "\n";
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    err << "tarvona-check: " << error.what() << "\nTry 'tarvona-check --help' for more information.\n";
-    return 2;
-  }
-  return -1;
+  });
 }
 
 }  // namespace tarvona

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string_view>
 
+#include "text/column_text.h"
 #include "text/number_text.h"
 
 namespace tarvona {
@@ -25,31 +26,6 @@ std::string scientific(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%.4e", value);
   return text;
-}
-
-std::string right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-std::string left(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
-// Text from the data file, fit for a column of `width`: bytes other than
-// printable ASCII as \xHH, and cut with "..." when too long.
-std::string shown(std::string_view text, std::size_t width) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c > 32 && c < 127) {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    }
-  }
-  if (out.size() > width) out = out.substr(0, width - 3) + "...";
-  return out;
 }
 
 // Words after `first` (the start of the first line), filled into lines of at
@@ -83,7 +59,7 @@ std::string name_list(const check_results& results, const std::vector<int>& vari
   std::string list;
   for (std::size_t i = 0; i < variables.size(); ++i) {
     if (i > 0) list += ", ";
-    list += shown(results.names[static_cast<std::size_t>(variables[i])], 20);
+    list += column_label(results.names[static_cast<std::size_t>(variables[i])], 20);
   }
   return list;
 }
@@ -92,7 +68,7 @@ std::string file_names(const check_results& results, const std::vector<int>& var
   std::string list;
   for (std::size_t i = 0; i < variables.size(); ++i) {
     if (i > 0) list += ", ";
-    list += shown(results.data.labels[static_cast<std::size_t>(variables[i])], 20);
+    list += column_label(results.data.labels[static_cast<std::size_t>(variables[i])], 20);
   }
   return list;
 }
@@ -106,16 +82,16 @@ std::string odd_values_block(const data_scan& data) {
            : "; the first " + std::to_string(data.first_odd_values.size()) + ", read by tarvona as shown:\n");
   out += "      Line  Observation  Variable     Text                      Read as\n";
   for (const odd_value& value : data.first_odd_values) {
-    out += "    " + right(std::to_string(value.line), 6) + "  " + left(shown(value.observation, 11), 12) +
-           " " + left(shown(value.variable, 11), 12) + " " + left(shown(value.text, 19), 20) + " " +
-           right(std::string(format_general(value.read_as, 6).view()), 12) + "\n";
+    out += "    " + align_right(std::to_string(value.line), 6) + "  " + align_left(column_label(value.observation, 11), 12) +
+           " " + align_left(column_label(value.variable, 11), 12) + " " + align_left(column_label(value.text, 19), 20) + " " +
+           align_right(std::string(format_general(value.read_as, 6).view()), 12) + "\n";
   }
   return out;
 }
 
 std::string data_block(const check_results& results) {
   const data_scan& data = results.data;
-  std::string out = "1. Data: " + shown(data.file_name, 60) + "\n";
+  std::string out = "1. Data: " + column_label(data.file_name, 60) + "\n";
   out += "  Observations: " + std::to_string(data.observations) + "\n";
   out += "  Variables: " + std::to_string(data.variables) + "\n";
   out += odd_values_block(data);
@@ -137,8 +113,8 @@ std::string data_block(const check_results& results) {
     out += near + std::to_string(results.near_duplicates.size()) + "\n";
     for (std::size_t i = 0; i < results.near_duplicates.size() && i < listed_pairs; ++i) {
       const auto [j, k] = results.near_duplicates[i];
-      out += "    " + shown(results.names[static_cast<std::size_t>(j)], 20) + " and " +
-             shown(results.names[static_cast<std::size_t>(k)], 20) + ": r = " + fixed(results.r(j, k), 4) +
+      out += "    " + column_label(results.names[static_cast<std::size_t>(j)], 20) + " and " +
+             column_label(results.names[static_cast<std::size_t>(k)], 20) + ": r = " + fixed(results.r(j, k), 4) +
              "\n";
     }
     if (results.near_duplicates.size() > listed_pairs)
@@ -152,9 +128,9 @@ std::string data_block(const check_results& results) {
     out += alone + std::to_string(results.isolated.size()) + "\n";
     for (int j : results.isolated) {
       const int partner = strongest_partner(results.r, j);
-      out += "    " + shown(results.names[static_cast<std::size_t>(j)], 20) + ": largest |r| " +
+      out += "    " + column_label(results.names[static_cast<std::size_t>(j)], 20) + ": largest |r| " +
              fixed(std::abs(results.r(j, partner)), 4) + " (with " +
-             shown(results.names[static_cast<std::size_t>(partner)], 20) + ")\n";
+             column_label(results.names[static_cast<std::size_t>(partner)], 20) + ")\n";
     }
   }
   return out;
@@ -168,7 +144,7 @@ std::string adequacy_block(const check_results& results) {
     out += wrapped(
         "  R is singular:", "these variables are exact linear combinations of variables before them:", 2);
     for (const collinear_variable& variable : adequacy.collinear) {
-      out += wrapped("    " + shown(results.names[static_cast<std::size_t>(variable.variable)], 20) +
+      out += wrapped("    " + column_label(results.names[static_cast<std::size_t>(variable.variable)], 20) +
                          ": a combination of",
                      name_list(results, variable.depends_on), 6);
     }
@@ -196,9 +172,9 @@ std::string adequacy_block(const check_results& results) {
   out += "  By variable: measure of sampling adequacy, squared multiple correlation\n";
   out += "    Variable                MSA  Kaiser's band       SMC\n";
   for (Eigen::Index j = 0; j < results.r.rows(); ++j) {
-    out += "    " + left(shown(results.names[static_cast<std::size_t>(j)], 20), 20) +
-           right(fixed(adequacy.msa(j), 4), 7) + "  " + left(kaiser_band(adequacy.msa(j)), 14) +
-           right(fixed(adequacy.smc(j), 4), 10) + "\n";
+    out += "    " + align_left(column_label(results.names[static_cast<std::size_t>(j)], 20), 20) +
+           align_right(fixed(adequacy.msa(j), 4), 7) + "  " + align_left(kaiser_band(adequacy.msa(j)), 14) +
+           align_right(fixed(adequacy.smc(j), 4), 10) + "\n";
   }
   return out;
 }
@@ -212,11 +188,11 @@ std::string parallel_table(const check_results& results, const check_options& op
   out += std::string("       No.   Observed  Simulated") + (factors ? "     Observed  Simulated" : "") + "\n";
   for (Eigen::Index k = 0; k < results.eigenvalues.size(); ++k) {
     std::string line =
-        "    " + right(std::to_string(k + 1), 6) + right(fixed(results.eigenvalues(k), 4), 11) +
-        right(fixed(results.parallel.components(k), 4), 11) + (k < results.parallel_components ? " +" : "  ");
+        "    " + align_right(std::to_string(k + 1), 6) + align_right(fixed(results.eigenvalues(k), 4), 11) +
+        align_right(fixed(results.parallel.components(k), 4), 11) + (k < results.parallel_components ? " +" : "  ");
     if (factors) {
-      line += right(fixed(results.reduced_eigenvalues(k), 4), 11) +
-              right(fixed(results.parallel.factors(k), 4), 11) + (k < results.parallel_factors ? " +" : "");
+      line += align_right(fixed(results.reduced_eigenvalues(k), 4), 11) +
+              align_right(fixed(results.parallel.factors(k), 4), 11) + (k < results.parallel_factors ? " +" : "");
     }
     while (line.back() == ' ') line.pop_back();
     out += line + "\n";
@@ -232,12 +208,12 @@ std::string map_table(const check_results& results) {
   out += "         m     Squared  Fourth power\n";
   for (std::size_t m = 0; m < map.steps.size(); ++m) {
     const map_step& step = map.steps[m];
-    std::string line = "    " + right(std::to_string(m), 6);
+    std::string line = "    " + align_right(std::to_string(m), 6);
     if (!step.defined) {
       line += "   not defined (no variance left)";
     } else {
-      line += right(fixed(step.squared, 6), 12) + (static_cast<int>(m) == map.squared_minimum ? " <" : "  ") +
-              right(fixed(step.fourth, 6), 12) + (static_cast<int>(m) == map.fourth_minimum ? " <" : "");
+      line += align_right(fixed(step.squared, 6), 12) + (static_cast<int>(m) == map.squared_minimum ? " <" : "  ") +
+              align_right(fixed(step.fourth, 6), 12) + (static_cast<int>(m) == map.fourth_minimum ? " <" : "");
     }
     while (line.back() == ' ') line.pop_back();
     out += line + "\n";
@@ -280,7 +256,7 @@ std::string format_check_report(const check_results& results, const check_option
   out += "\n" + count_block(results, options);
   out += "\n4. Scree plot\n";
   out += options.plot_file.empty() ? "  Not drawn; --plot FILE draws it (.svg, .png or .pdf).\n"
-                                   : wrapped("  Drawn into", shown(options.plot_file, 60) + ".", 4);
+                                   : wrapped("  Drawn into", column_label(options.plot_file, 60) + ".", 4);
   out += "\n" + wrapped("", suggestion_sentence(results), 11);
   return out;
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "check/number_token.h"
+#include "companion_cli/companion_arguments.h"
 #include "run/data_set_name.h"
 #include "text/number_text.h"
 
@@ -94,8 +95,7 @@ int parse_efa_command_line(int argc, const char* const* argv, efa_options& optio
                  "also write the results as JSON to FILE\n(- for standard output)")
       ->type_name("FILE");
   app.add_option("-o,--output-dir", options.output_dir, "where the files go (default .)")->type_name("DIR");
-  try {
-    app.parse(argc, argv);
+  return parse_companion_arguments(app, argc, argv, version_text, out, err, [&] {
     std::string base;
     std::string name_error;
     if (!data_set_base_name(options.data_set, base, &name_error)) throw CLI::ValidationError(name_error);
@@ -133,17 +133,7 @@ int parse_efa_command_line(int argc, const char* const* argv, efa_options& optio
             "--scores needs the data set's observations, which --correlations has not");
     }
     if (options.output_dir.empty()) throw CLI::ValidationError("--output-dir", "an empty directory name");
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return 0;
-  } catch (const CLI::CallForVersion&) {
-    out << version_text << "\n";
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    err << "tarvona-efa: " << error.what() << "\nTry 'tarvona-efa --help' for more information.\n";
-    return 2;
-  }
-  return -1;
+  });
 }
 
 }  // namespace tarvona

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "matrix/matrix.h"
+#include "text/column_text.h"
 #include "text/number_text.h"
 
 namespace tarvona {
@@ -20,10 +21,6 @@ std::string fixed(double value, int decimals) {
   return text;
 }
 
-std::string right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
 std::string left(const std::string& text, std::size_t width) {
   const std::string cut = text.substr(0, width);
   return cut + std::string(width - cut.size(), ' ');
@@ -31,7 +28,7 @@ std::string left(const std::string& text, std::size_t width) {
 
 std::string factor_header(int factors, std::size_t indent) {
   std::string line(indent, ' ');
-  for (int k = 0; k < factors; ++k) line += right("Factor" + std::to_string(k + 1), column_width + 1);
+  for (int k = 0; k < factors; ++k) line += align_right("Factor" + std::to_string(k + 1), column_width + 1);
   return line;
 }
 
@@ -102,16 +99,16 @@ std::string pattern_block(const efa_results& results) {
   const int factors = static_cast<int>(pattern.cols());
   std::string out = results.rotated ? "\nPattern (rotated loadings)" : "\nLoadings (unrotated)";
   out += ", sorted by factor; h2 communality, u2 uniqueness,\ncom Hofmann's complexity\n";
-  out += "  " + left("Variable", name_width) + factor_header(factors, 0) + right("h2", column_width + 1) +
-         right("u2", column_width + 1) + right("com", 6) + "\n";
+  out += "  " + left("Variable", name_width) + factor_header(factors, 0) + align_right("h2", column_width + 1) +
+         align_right("u2", column_width + 1) + align_right("com", 6) + "\n";
   const std::vector<std::pair<int, bool>> rows = sorted_pattern_rows(pattern);
   for (const auto& [row, first] : rows) {
     if (first && row != rows.front().first) out += "\n";
     out += "  " + left(results.input.names[static_cast<std::size_t>(row)], name_width);
-    for (int k = 0; k < factors; ++k) out += right(fixed(pattern(row, k), 2), column_width + 1);
-    out += right(fixed(results.communalities(row), 2), column_width + 1) +
-           right(fixed(results.uniquenesses(row), 2), column_width + 1) +
-           right(fixed(results.complexity(row), 2), 6) + "\n";
+    for (int k = 0; k < factors; ++k) out += align_right(fixed(pattern(row, k), 2), column_width + 1);
+    out += align_right(fixed(results.communalities(row), 2), column_width + 1) +
+           align_right(fixed(results.uniquenesses(row), 2), column_width + 1) +
+           align_right(fixed(results.complexity(row), 2), 6) + "\n";
   }
   const double p = static_cast<double>(pattern.rows());
   out += "\n" + factor_header(factors, 2 + name_width) + "\n";
@@ -120,9 +117,9 @@ std::string pattern_block(const efa_results& results) {
   double cumulative = 0.0;
   for (int k = 0; k < factors; ++k) {
     cumulative += results.ss_loadings(k) / p;
-    lines[0] += right(fixed(results.ss_loadings(k), 2), column_width + 1);
-    lines[1] += right(fixed(results.ss_loadings(k) / p, 2), column_width + 1);
-    lines[2] += right(fixed(cumulative, 2), column_width + 1);
+    lines[0] += align_right(fixed(results.ss_loadings(k), 2), column_width + 1);
+    lines[1] += align_right(fixed(results.ss_loadings(k) / p, 2), column_width + 1);
+    lines[2] += align_right(fixed(cumulative, 2), column_width + 1);
   }
   for (const std::string& line : lines) out += line + "\n";
   return out;
@@ -142,7 +139,7 @@ std::string square_block(const std::string& title, const Eigen::MatrixXd& values
   for (const auto& [row, first] : rows) {
     if (first && row != rows.front().first) out += "\n";
     out += "  " + left(names[static_cast<std::size_t>(row)], name_width);
-    for (int k = 0; k < factors; ++k) out += right(fixed(values(row, k), 2), column_width + 1);
+    for (int k = 0; k < factors; ++k) out += align_right(fixed(values(row, k), 2), column_width + 1);
     out += "\n";
   }
   return out;
@@ -186,7 +183,7 @@ std::string adequacy_block(const efa_results& results) {
       {"  Minimum correlation of possible scores  ", &adequacy.minimum_correlation}};
   for (const auto& [label, values] : lines) {
     out += label;
-    for (int k = 0; k < factors; ++k) out += right(fixed((*values)(k), 2), column_width + 1);
+    for (int k = 0; k < factors; ++k) out += align_right(fixed((*values)(k), 2), column_width + 1);
     out += "\n";
   }
   return out;

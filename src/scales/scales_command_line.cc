@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string>
 
+#include "companion_cli/companion_arguments.h"
 #include "run/data_set_name.h"
 
 namespace tarvona {
@@ -77,8 +78,7 @@ int parse_scales_command_line(int argc, const char* const* argv, scales_options&
   app.add_option("-o,--output-dir", options.output_dir,
                  "where BASE.ssc and BASE.scales.json go\n(default: .)")
       ->type_name("DIR");
-  try {
-    app.parse(argc, argv);
+  return parse_companion_arguments(app, argc, argv, version_text, out, err, [&] {
     std::string base;
     std::string name_error;
     if (!data_set_base_name(options.data_set, base, &name_error)) throw CLI::ValidationError(name_error);
@@ -113,17 +113,7 @@ int parse_scales_command_line(int argc, const char* const* argv, scales_options&
         throw CLI::ValidationError("--omega", "not a whole number from 1 to 1000: " + omega);
       options.omega_factors = value;
     }
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return 0;
-  } catch (const CLI::CallForVersion&) {
-    out << version_text << "\n";
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    err << "tarvona-scales: " << error.what() << "\nTry 'tarvona-scales --help' for more information.\n";
-    return 2;
-  }
-  return -1;
+  });
 }
 
 }  // namespace tarvona

@@ -1,8 +1,8 @@
 #include "scales/scales_report.h"
 
-#include <cstdio>
 #include <optional>
 
+#include "text/column_text.h"
 #include "text/number_text.h"
 
 namespace tarvona {
@@ -20,31 +20,6 @@ std::string fixed(double value, int decimals) {
 
 std::string fixed(const std::optional<double>& value, int decimals, const char* missing = "--") {
   return value ? fixed(*value, decimals) : missing;
-}
-
-std::string right(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
-}
-
-std::string left(const std::string& text, std::size_t width) {
-  return text.size() >= width ? text : text + std::string(width - text.size(), ' ');
-}
-
-// A label from the data file fit for a column of `width`: bytes other than
-// printable ASCII as \xHH, cut with "..." when too long.
-std::string shown(std::string_view text, std::size_t width) {
-  std::string out;
-  for (unsigned char c : text) {
-    if (c > 32 && c < 127) {
-      out += static_cast<char>(c);
-    } else {
-      char escaped[8];
-      std::snprintf(escaped, sizeof escaped, "\\x%02X", c);
-      out += escaped;
-    }
-  }
-  if (out.size() > width) out = out.substr(0, width - 3) + "...";
-  return out;
 }
 
 // `first`, then the words, filled into lines of at most 78 columns;
@@ -83,7 +58,7 @@ std::vector<std::string> words_of(const std::string& text) {
 std::vector<std::string> names_of(const std::vector<int>& variables, const std::vector<std::string>& labels,
                                   std::size_t width = 40) {
   std::vector<std::string> names;
-  for (int variable : variables) names.push_back(shown(labels[static_cast<std::size_t>(variable)], width));
+  for (int variable : variables) names.push_back(column_label(labels[static_cast<std::size_t>(variable)], width));
   return names;
 }
 
@@ -91,9 +66,9 @@ std::string format_scale(const scale_statistics& scale, const scales_results& re
   std::vector<std::string> items;
   for (const item_statistics& item : scale.items)
     items.push_back((item.reversed ? "-" : "") +
-                    shown(results.labels[static_cast<std::size_t>(item.variable)], 40));
+                    column_label(results.labels[static_cast<std::size_t>(item.variable)], 40));
   std::string out =
-      wrapped(shown(scale.name, 20) + ": " + std::to_string(scale.items.size()) + " items:", items, 4);
+      wrapped(column_label(scale.name, 20) + ": " + std::to_string(scale.items.size()) + " items:", items, 4);
   out += "  Cronbach's alpha: " + fixed(scale.alpha, 4) + " (95% CI " + fixed(scale.alpha_low, 4) + " to " +
          fixed(scale.alpha_high, 4) + ", Feldt); standardised " + fixed(scale.std_alpha, 4) + "\n";
   out += "  Guttman's lambda6: " + fixed(scale.lambda6, 4, "not computed") + "\n";
@@ -107,16 +82,16 @@ std::string format_scale(const scale_statistics& scale, const scales_results& re
   bool raises = false, against = false;
   for (const item_statistics& item : scale.items) {
     std::string name =
-        shown(results.labels[static_cast<std::size_t>(item.variable)], item.reversed ? 10 : 14);
+        column_label(results.labels[static_cast<std::size_t>(item.variable)], item.reversed ? 10 : 14);
     if (item.reversed) name += " (-)";
     std::string flags;
     if (item.raises_alpha) flags += " +";
     if (item.against_key) flags += " !";
     raises = raises || item.raises_alpha;
     against = against || item.against_key;
-    out += "    " + left(name, 14) + right(fixed(item.mean, 4), 10) + right(fixed(item.sd, 4), 8) +
-           right(fixed(item.r_drop, 4), 8) + right(fixed(item.r_cor, 4), 8) +
-           right(fixed(item.alpha_if_dropped, 4), 18) + flags + "\n";
+    out += "    " + align_left(name, 14) + align_right(fixed(item.mean, 4), 10) + align_right(fixed(item.sd, 4), 8) +
+           align_right(fixed(item.r_drop, 4), 8) + align_right(fixed(item.r_cor, 4), 8) +
+           align_right(fixed(item.alpha_if_dropped, 4), 18) + flags + "\n";
   }
   bool reversed = false;
   for (const item_statistics& item : scale.items) reversed = reversed || item.reversed;
@@ -129,15 +104,15 @@ std::string format_scale(const scale_statistics& scale, const scales_results& re
 }  // namespace
 
 std::string format_scales_report(const scales_results& results, const scales_options& options) {
-  std::string out = "Scales of " + shown(results.data_file, 60) + ": " +
+  std::string out = "Scales of " + column_label(results.data_file, 60) + ": " +
                     std::to_string(results.observations) + " observations, " +
                     std::to_string(results.scales.size()) +
                     (results.scales.size() == 1 ? " scale" : " scales") + "\n";
   if (options.source == item_source::keys) {
-    out += "  Items from the keys file " + shown(results.items_from, 50) + "\n";
+    out += "  Items from the keys file " + column_label(results.items_from, 50) + "\n";
   } else {
     const std::string minimum(format_general(options.min_loading, 6).view());
-    out += "  Items from " + shown(results.items_from, 50) +
+    out += "  Items from " + column_label(results.items_from, 50) +
            ": each on the factor of its largest |loading|,\n"
            "  if at least " +
            minimum + "; reversed when that loading is negative\n";
@@ -178,7 +153,7 @@ std::string format_scales_report(const scales_results& results, const scales_opt
     out += "  Explained common variance of the general factor: " + fixed(omega.ecv, 4) + "\n";
   }
   if (!results.scores_file.empty())
-    out += "\nScale scores written to " + shown(results.scores_file, 60) + "\n";
+    out += "\nScale scores written to " + column_label(results.scores_file, 60) + "\n";
   return out;
 }
 

@@ -1,8 +1,6 @@
 #include "check/check_test_data.h"
 
 #include <cmath>
-#include <cstdio>
-#include <memory>
 #include <sstream>
 
 #include "check/random_stream.h"
@@ -55,32 +53,6 @@ std::vector<std::vector<double>> simple_structure(int factors, int per_factor, d
     }
   }
   return loadings;
-}
-
-std::string run_python(const std::string& script, const std::string& arguments) {
-  const std::string command =
-      "/usr/bin/python3 '" + std::string(TARVONA_SOURCE_DIR) + "/tests/check/" + script + "' " + arguments;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string output;
-  if (!pipe) return output;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) output.append(buffer, got);
-  return output;
-}
-
-std::map<std::string, std::vector<double>> parse_named_values(const std::string& text) {
-  std::map<std::string, std::vector<double>> values;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string name;
-    words >> name;
-    std::string word;
-    while (words >> word) values[name].push_back(std::stod(word));
-  }
-  return values;
 }
 
 std::string suggested_line(const std::string& report) {

@@ -1,9 +1,8 @@
 // Data sets and helpers of the tarvona-check tests: raw data files drawn from
-// factor models, and the independent numpy computations run as scripts.
+// factor models.
 #pragma once
 
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -19,12 +18,6 @@ std::string model_data(int observations, const std::vector<std::vector<double>>&
 /// Loadings of a simple structure: `factors` blocks of `per_factor` variables,
 /// each loading `loading` on its own factor only.
 std::vector<std::vector<double>> simple_structure(int factors, int per_factor, double loading);
-
-/// Standard output of /usr/bin/python3 running tests/check/`script` with the arguments.
-std::string run_python(const std::string& script, const std::string& arguments);
-
-/// "name v1 v2 ..." lines, as the scripts print them.
-std::map<std::string, std::vector<double>> parse_named_values(const std::string& text);
 
 /// The wrapped lines of the "Suggested:" sentence of a report, joined again.
 std::string suggested_line(const std::string& report);

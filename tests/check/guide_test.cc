@@ -1,67 +1,16 @@
-// The user's guide shows tarvona-check's output as it is: each block between
-// the markers
-//   <!-- tarvona-check output: args="survey" -->
-//   ```text ... ```
-//   <!-- end of tarvona-check output -->
-// is run again on the bundled data. To rewrite the blocks after a change:
+// The user's guide shows tarvona-check's output as it is (see
+// support/guide_blocks.h). To rewrite the blocks after a change:
 //   TARVONA_UPDATE_DOCS=1 build/tarvona_check_tests --gtest_filter='Guide*'
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
-
-#include "support/e2e.h"
+#include "support/guide_blocks.h"
 
 namespace tarvona::testing {
 namespace {
 
-const std::string open_marker = "<!-- tarvona-check output: args=\"";
-const std::string close_marker = "<!-- end of tarvona-check output -->";
-
-std::vector<std::string> split_arguments(const std::string& text) {
-  std::istringstream words(text);
-  std::vector<std::string> arguments;
-  std::string word;
-  while (words >> word) arguments.push_back(word);
-  return arguments;
-}
-
 TEST(GuideTest, ShowsWhatTarvonaCheckPrints) {
-  const std::string path = std::string(TARVONA_SOURCE_DIR) + "/docs/guide.md";
-  const std::string guide = read_file(path);
-  const char* update = std::getenv("TARVONA_UPDATE_DOCS");
-  const bool updating = update && std::string(update) == "1";
-  std::string regenerated;
-  std::size_t at = 0;
-  int blocks = 0;
-  for (std::size_t open = guide.find(open_marker); open != std::string::npos;
-       open = guide.find(open_marker, at)) {
-    const std::size_t line_end = guide.find('\n', open);
-    const std::size_t quote = guide.find('"', open + open_marker.size());
-    ASSERT_LT(quote, line_end) << "marker not closed";
-    const std::size_t close = guide.find("\n" + close_marker + "\n", line_end);
-    ASSERT_NE(std::string::npos, close) << "no closing marker";
-    temp_dir dir;
-    dir.write("SURVEY.dat", read_file(std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat"));
-    const std::string args = guide.substr(open + open_marker.size(), quote - open - open_marker.size());
-    const run_result run = run_binary(TARVONA_COMPANION_BINARY, dir, split_arguments(args));
-    ASSERT_EQ(0, run.exit_code) << args << ": " << run.errors;
-    const std::string shown = guide.substr(line_end + 1, close + 1 - (line_end + 1));
-    const std::string expected = "```text\n" + run.output + "```\n";
-    if (!updating) {
-      EXPECT_EQ(expected, shown)
-          << "the guide no longer shows what tarvona-check " << args
-          << " prints; rewrite it with TARVONA_UPDATE_DOCS=1 build/tarvona_check_tests "
-             "--gtest_filter='Guide*'";
-    }
-    regenerated += guide.substr(at, line_end + 1 - at) + expected;
-    at = close + 1;
-    ++blocks;
-  }
-  EXPECT_GE(blocks, 1) << "no tarvona-check output in the guide";
-  regenerated += guide.substr(at);
-  if (updating && regenerated != guide) std::ofstream(path, std::ios::binary) << regenerated;
+  expect_guide_shows("check", TARVONA_COMPANION_BINARY,
+                     "TARVONA_UPDATE_DOCS=1 build/tarvona_check_tests --gtest_filter='Guide*'");
 }
 
 }  // namespace

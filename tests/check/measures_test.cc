@@ -8,6 +8,7 @@
 #include "check/check_analysis.h"
 #include "check/check_test_data.h"
 #include "support/e2e.h"
+#include "support/numpy_reference.h"
 
 namespace tarvona::testing {
 namespace {
@@ -54,7 +55,7 @@ TEST(MeasuresTest, AgreeWithAnIndependentNumpyComputation) {
     temp_dir dir;
     dir.write("DATA.dat", data.data);
     const std::map<std::string, std::vector<double>> numpy =
-        parse_named_values(run_python("independent_measures.py", "'" + dir.file("DATA.dat") + "'"));
+        reference_values(run_reference_script("tests/check/independent_measures.py", "'" + dir.file("DATA.dat") + "'"));
     ASSERT_EQ(9u, numpy.size())
         << "independent_measures.py printed no measures (numpy for /usr/bin/python3?)";
 

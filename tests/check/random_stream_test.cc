@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <sstream>
 
-#include "check/check_test_data.h"
+#include "support/numpy_reference.h"
 
 namespace tarvona::testing {
 namespace {
@@ -30,7 +30,7 @@ TEST(RandomStreamTest, SameBitsAsAnIndependentImplementation) {
   for (const auto& [seed, iteration] : streams) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", iteration " + std::to_string(iteration));
     std::istringstream expected(
-        run_python("reference_stream.py", std::to_string(seed) + " " + std::to_string(iteration)));
+        run_reference_script("tests/check/reference_stream.py", std::to_string(seed) + " " + std::to_string(iteration)));
     const std::vector<double> actual = draws(seed, iteration);
     std::string hex;
     for (double value : actual) {

@@ -9,6 +9,7 @@
 #include "factor_rotation/random_orthogonal_start.h"
 #include "factor_rotation/rotation.h"
 #include "factor_rotation/rotation_test_data.h"
+#include "support/numpy_reference.h"
 
 namespace tarvona::testing {
 namespace {
@@ -58,8 +59,8 @@ TEST(RandomStartsTest, FindTheLowerOfTwoGeominMinima) {
   // numpy from the identity reaches the same local minimum, and from fifty
   // random starts of its own the same lowest one.
   const std::string file = write_matrix_file(loadings, "two_minima.txt");
-  const auto local = parse_named_values(run_independent("rotate geominQ '" + file + "'"));
-  const auto lowest = parse_named_values(run_independent("rotate geominQ '" + file + "' starts=50"));
+  const auto local = reference_values(run_independent("rotate geominQ '" + file + "'"));
+  const auto lowest = reference_values(run_independent("rotate geominQ '" + file + "' starts=50"));
   ASSERT_EQ(local.count("geominQ.pattern"), 1u) << "numpy for /usr/bin/python3?";
   ASSERT_EQ(lowest.count("geominQ.pattern"), 1u);
   EXPECT_NEAR(identity_only.criterion_value, local.at("geominQ.value")[0], 1e-8);

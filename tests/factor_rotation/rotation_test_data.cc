@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "support/numpy_reference.h"
+
 namespace tarvona::testing {
 
 namespace {
@@ -86,7 +88,7 @@ Eigen::MatrixXd correlated_structure() {
 
 Eigen::MatrixXd survey_loadings() {
   static const Eigen::MatrixXd loadings = [] {
-    const auto values = parse_named_values(
+    const auto values = reference_values(
         run_independent("principal '" + std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat' 3"));
     const auto found = values.find("loadings");
     if (found == values.end() || found->second.size() != 36) return Eigen::MatrixXd(0, 3);
@@ -118,29 +120,7 @@ std::vector<loading_case> loading_cases() {
 }
 
 std::string run_independent(const std::string& arguments) {
-  const std::string command = "/usr/bin/python3 '" + std::string(TARVONA_SOURCE_DIR) +
-                              "/tests/factor_rotation/independent_rotation.py' " + arguments;
-  std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-  std::string output;
-  if (!pipe) return output;
-  char buffer[4096];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0) output.append(buffer, got);
-  return output;
-}
-
-std::map<std::string, std::vector<double>> parse_named_values(const std::string& text) {
-  std::map<std::string, std::vector<double>> values;
-  std::istringstream lines(text);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string name;
-    words >> name;
-    std::string word;
-    while (words >> word) values[name].push_back(std::strtod(word.c_str(), nullptr));
-  }
-  return values;
+  return run_reference_script("tests/factor_rotation/independent_rotation.py", arguments);
 }
 
 std::string write_matrix_file(const Eigen::MatrixXd& matrix, const std::string& name) {

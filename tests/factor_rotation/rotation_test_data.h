@@ -3,7 +3,6 @@
 #pragma once
 
 #include <Eigen/Dense>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -31,10 +30,8 @@ Eigen::MatrixXd geomin_two_minima();
 /// The cases of the tables above, by name.
 std::vector<loading_case> loading_cases();
 
-/// Standard output of /usr/bin/python3 running independent_rotation.py.
+/// Standard output of independent_rotation.py run with `arguments`.
 std::string run_independent(const std::string& arguments);
-/// "name v1 v2 ..." lines, as the script prints them.
-std::map<std::string, std::vector<double>> parse_named_values(const std::string& text);
 /// A file in the script's matrix format ("rows cols", then the rows), in a
 /// fresh temporary directory; the path.
 std::string write_matrix_file(const Eigen::MatrixXd& matrix, const std::string& name);

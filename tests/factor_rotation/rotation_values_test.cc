@@ -6,6 +6,7 @@
 
 #include "factor_rotation/rotation.h"
 #include "factor_rotation/rotation_test_data.h"
+#include "support/numpy_reference.h"
 
 namespace tarvona::testing {
 namespace {
@@ -23,7 +24,7 @@ std::string joined_names() {
 void expect_same_as_numpy(const loading_case& data, rotation_options options, const std::string& arguments) {
   ASSERT_GT(data.loadings.rows(), 0) << data.name << ": no loadings (numpy for /usr/bin/python3?)";
   const std::string file = write_matrix_file(data.loadings, data.name + ".txt");
-  const auto expected = parse_named_values(run_independent("rotate " + joined_names() + " '" + file + "' " + arguments));
+  const auto expected = reference_values(run_independent("rotate " + joined_names() + " '" + file + "' " + arguments));
   const Eigen::Index p = data.loadings.rows();
   const Eigen::Index k = data.loadings.cols();
   for (const std::string& name : rotation_names()) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 
 namespace tarvona::testing {
 
@@ -29,7 +30,14 @@ std::map<std::string, std::vector<double>> reference_values(const std::string& o
     if (!(words >> name)) continue;
     std::vector<double>& list = values[name];
     std::string word;
-    while (words >> word) list.push_back(std::strtod(word.c_str(), nullptr));
+    while (words >> word) {
+      // A word that is not wholly a number is a broken script: fail the test
+      // rather than compare with a made-up value.
+      char* end = nullptr;
+      const double value = std::strtod(word.c_str(), &end);
+      if (*end != '\0') throw std::runtime_error("not a number in the reference output: " + word);
+      list.push_back(value);
+    }
   }
   return values;
 }

@@ -13,7 +13,8 @@ namespace tarvona::testing {
 /// source tree, e.g. "tests/factor_model/independent_fit.py") with `arguments`.
 std::string run_reference_script(const std::string& script, const std::string& arguments);
 
-/// The "name v1 v2 ..." lines of a script's output; "nan" reads as NaN.
+/// The "name v1 v2 ..." lines of a script's output; "nan" reads as NaN; a word
+/// that is not a number throws std::runtime_error.
 std::map<std::string, std::vector<double>> reference_values(const std::string& output);
 
 }  // namespace tarvona::testing
