@@ -157,7 +157,9 @@ std::string efa_json(const efa_results& results, const efa_options& options,
   }
   document["residuals"] = matrix_json(results.residuals);
   document["files"] = files;
-  return document.dump(2) + "\n";
+  // Labels are bytes, not text: one that is not UTF-8 is written with
+  // U+FFFD in place of its stray bytes rather than ending the run.
+  return document.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 }  // namespace tarvona

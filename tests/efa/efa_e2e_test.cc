@@ -190,6 +190,18 @@ TEST(EfaOutputTest, JsonOnStandardOutputReplacesTheReport) {
   EXPECT_EQ(json::array({json::array({1.0, 0.0}), json::array({0.0, 1.0})}), document["phi"]);
 }
 
+TEST(EfaOutputTest, ALabelThatIsNotUtf8IsWrittenWithAReplacementCharacter) {
+  // Labels are bytes: a stray byte 0xD8 once ended the run inside the JSON writer.
+  temp_dir dir;
+  dir.write("PAPER.cor",
+            "4 4 \r\na b c d \r\na 1 .6 .5 .1 \r\n\xd8 .6 1 .4 .2 \r\nc .5 .4 1 .6 \r\nd .1 .2 .6 1 \r\n");
+  const run_result run =
+      run_efa(dir, {"paper", "--correlations", "PAPER.cor", "--observations", "100", "-n", "1", "--json", "-"});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  const json document = json::parse(run.output);
+  EXPECT_EQ("\xef\xbf\xbd", document["variables"][1].get<std::string>());
+}
+
 TEST(EfaReportTest, NamesAHeywoodCaseAndWhatIsNotDefined) {
   temp_dir dir;
   // One factor would need a communality of 0.8 x 0.7 / 0.5 = 1.12 for A.
