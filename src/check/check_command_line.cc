@@ -42,17 +42,6 @@ constexpr const char* footer =
     "cannot be read or the plot cannot be written, 2 on a usage error.\n"
     "See tarvona-check(1).";
 
-// A whole number in [low, high] from the option's text, or a usage error.
-template <typename T>
-T whole_number(const std::string& option, const std::string& text, T low, T high) {
-  T value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-    throw CLI::ValidationError(option, "not a whole number from " + std::to_string(low) + " to " +
-                                           std::to_string(high) + ": " + text);
-  return value;
-}
-
 }  // namespace
 
 int parse_check_command_line(int argc, const char* const* argv, check_options& options, std::ostream& out,

@@ -33,16 +33,6 @@ constexpr const char* footer =
     "Exit status: 0 when the report was printed, 1 when the input cannot be\n"
     "used or a file cannot be written, 2 on a usage error. See tarvona-efa(1).";
 
-template <typename T>
-T whole_number(const std::string& option, const std::string& text, T low, T high) {
-  T value{};
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < low || value > high)
-    throw CLI::ValidationError(option, "not a whole number from " + std::to_string(low) + " to " +
-                                           std::to_string(high) + ": " + text);
-  return value;
-}
-
 double real_number(const std::string& option, const std::string& text, double low, double high) {
   const std::size_t digits = number_prefix_length(text);
   const double value = to_number(text);
