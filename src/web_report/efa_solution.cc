@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include "web_report/json_fields.h"
 #include "web_report/report_error.h"
@@ -52,13 +53,7 @@ std::optional<efa_solution> read_efa_solution(const std::string& path) {
   f.df = number_field(fit, "df", where);
   f.p_value = number_field(fit, "p_value", where);
   f.rmsea = number_field(fit, "rmsea", where);
-  if (fit.is_object() && fit.contains("rmsea_ci") && fit["rmsea_ci"].is_null()) {
-    f.rmsea_low = f.rmsea_high = NAN;
-  } else {
-    const std::vector<double> interval = number_list(fit, "rmsea_ci", 2, where);
-    f.rmsea_low = interval[0];
-    f.rmsea_high = interval[1];
-  }
+  std::tie(f.rmsea_low, f.rmsea_high) = interval_field(fit, "rmsea_ci", where);
   f.tli = number_field(fit, "tli", where);
   f.bic = number_field(fit, "bic", where);
   f.rmsr = number_field(fit, "rmsr", where);

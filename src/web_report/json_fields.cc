@@ -90,6 +90,12 @@ std::vector<double> number_list(const json& object, const char* key, int size, c
   return list;
 }
 
+std::pair<double, double> interval_field(const json& object, const char* key, const std::string& where) {
+  if (object.is_object() && object.contains(key) && object[key].is_null()) return {NAN, NAN};
+  const std::vector<double> interval = number_list(object, key, 2, where);
+  return {interval[0], interval[1]};
+}
+
 std::vector<std::vector<double>> number_matrix(const json& object, const char* key, int rows, int columns,
                                                const std::string& where) {
   const json& value = field(object, key, where);

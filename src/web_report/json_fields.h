@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tarvona::web_report {
@@ -25,6 +26,9 @@ std::string text_field(const json& object, const char* key, const std::string& w
 std::vector<std::string> text_list(const json& object, const char* key, const std::string& where);
 /// A list of numbers (or nulls) of `size` entries; any size when `size` < 0.
 std::vector<double> number_list(const json& object, const char* key, int size, const std::string& where);
+/// A [low, high] pair of numbers, or both NaN where the document has null
+/// (an interval that is not defined).
+std::pair<double, double> interval_field(const json& object, const char* key, const std::string& where);
 /// A list of `rows` lists of `columns` numbers.
 std::vector<std::vector<double>> number_matrix(const json& object, const char* key, int rows, int columns,
                                                const std::string& where);

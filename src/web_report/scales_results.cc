@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <tuple>
 
 #include "web_report/json_fields.h"
 #include "web_report/report_error.h"
@@ -54,13 +55,7 @@ std::optional<scales_results> read_scales_results(const std::string& path) {
     s.reversed = reversed_flags(scale, s.items, where);
     s.alpha = number_field(scale, "alpha", where);
     s.std_alpha = number_field(scale, "std_alpha", where);
-    if (scale.contains("alpha_ci") && scale["alpha_ci"].is_null()) {
-      s.alpha_low = s.alpha_high = NAN;
-    } else {
-      const std::vector<double> interval = number_list(scale, "alpha_ci", 2, where);
-      s.alpha_low = interval[0];
-      s.alpha_high = interval[1];
-    }
+    std::tie(s.alpha_low, s.alpha_high) = interval_field(scale, "alpha_ci", where);
     s.lambda6 = number_field(scale, "lambda6", where);
     s.omega_total = number_field(scale, "omega_total", where);
     s.average_r = number_field(scale, "average_r", where);
