@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <regex>
 #include <set>
 
 #include "web_report/report_fixture.h"
@@ -174,7 +173,14 @@ TEST(ReportPageTest, CutOutputAndDate) {
   const std::size_t at = dated.find("Made by tarvona-report (Tarvona) 1.0 on ");
   ASSERT_NE(std::string::npos, at);
   const std::string day = dated.substr(at + 40, 10);
-  EXPECT_TRUE(std::regex_match(day, std::regex("20[0-9]{2}-[01][0-9]-[0-3][0-9]"))) << day;
+  // The day as YYYY-MM-DD (checked by hand: <regex> trips GCC 12's
+  // maybe-uninitialized warning in the sanitizer build).
+  ASSERT_EQ(10u, day.size());
+  for (std::size_t i = 0; i < day.size(); ++i) {
+    const bool dash = i == 4 || i == 7;
+    EXPECT_TRUE(dash ? day[i] == '-' : (day[i] >= '0' && day[i] <= '9')) << day;
+  }
+  EXPECT_EQ("20", day.substr(0, 2)) << day;
   std::string without = dated;
   without.erase(at + 36, 14);
   EXPECT_EQ(undated, without);
