@@ -6,9 +6,11 @@
 #include <string_view>
 #include <vector>
 
+#include "association/exact_comoments.h"
 #include "association/image_covariance.h"
 #include "association/moment_pipeline.h"
 #include "association/moment_rounding.h"
+#include "association/pair_sums.h"
 #include "run/console.h"
 #include "run/fatal_error.h"
 #include "run/run_settings.h"
@@ -50,6 +52,20 @@ void compute_correlations() {
   const long long size = reader.file_size();
   const long double tokens = 2.0L + variables + static_cast<long double>(observations) * (1.0L + variables);
   if (size >= 0 && 2.0L * tokens > static_cast<long double>(size)) fatal_error(bad_data_message, file_name);
+
+  // The sums of the values and of their products are kept exactly, so the
+  // results are those of the values as read, rounded once; worker threads
+  // add them while this one reads on. They take about 12 doubles for every
+  // entry of the correlation matrix, and the rounded correlations one more.
+  // What the limit leaves over is for the pairs whose products stray far
+  // from their scale and need a whole exact sum. Refused before anything
+  // is allocated.
+  const long double needed = exact_comoments::bytes_for(variables) +
+                             static_cast<long double>(variables) * variables * sizeof(double);
+  const long double limit = static_cast<long double>(matrix_memory_limit());
+  if (needed > limit) matrix_error("not enough memory for matrix", "");
+  const std::size_t overflow_limit = static_cast<std::size_t>((limit - needed) / pair_sums::overflow_bytes);
+
   matrix deviations(1, variables, 0.0);
   matrix means(1, variables, 0.0);
   for (int j = 0; j < variables; ++j) deviations.setcollab(j, next_token(reader, bad_data_message, file_name));
@@ -58,12 +74,7 @@ void compute_correlations() {
   correlations.copyclfcl(deviations, -1);
   means.copyclfcl(deviations, -1);
 
-  // The sums of the values and of their products are kept exactly, so the
-  // results are those of the values as read, rounded once; worker threads
-  // add them while this one reads on. They take about 40 doubles for every
-  // entry of the correlation matrix.
-  if (!fits_memory_limit(variables, 40LL * variables)) matrix_error("not enough memory for matrix", "");
-  moment_pipeline pipeline(variables, pass_threads());
+  moment_pipeline pipeline(variables, pass_threads(), overflow_limit);
   // A run that computes scores keeps what it reads for the score pass.
   observation_cache& cache = the_observation_cache();
   const bool caching = settings().compute_scores;
@@ -78,6 +89,7 @@ void compute_correlations() {
   }
   if (caching) cache.finish(observations);
   pipeline.finish();
+  if (!pipeline.within_limit()) matrix_error("not enough memory for matrix", "");
 
   const rounded_moments moments = round_moments(pipeline, static_cast<std::uint32_t>(observations));
   // A value beyond the range of doubles (1e400) would leave infinities and

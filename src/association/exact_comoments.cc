@@ -126,7 +126,7 @@ void exact_product(double a, double b, double& hi, double& lo) {
 
 }  // namespace
 
-exact_comoments::exact_comoments(int variables, int first_row, int end_row)
+exact_comoments::exact_comoments(int variables, int first_row, int end_row, std::size_t overflow_limit)
     : variables_(variables),
       first_row_(first_row),
       end_row_(end_row),
@@ -136,14 +136,23 @@ exact_comoments::exact_comoments(int variables, int first_row, int end_row)
       largest_(static_cast<std::size_t>(variables), 0.0),
       scales_(static_cast<std::size_t>(variables), 0),
       scaled_(static_cast<std::size_t>(variables), 0),
+      sums_(triangle_index(end_row, end_row) - triangle_index(first_row, first_row), overflow_limit),
       is_leftover_(static_cast<std::size_t>(variables), 0) {
   const std::size_t size = static_cast<std::size_t>(variables);
   width_ = (size + vector_doubles - 1) / vector_doubles * vector_doubles;
   parts_.assign(3 * sweep_rows * width_, 0.0);
   level_sums_.assign(levels * static_cast<std::size_t>(end_row - first_row) * width_, 0.0);
-  sums_.resize(triangle_index(end_row, end_row) - triangle_index(first_row, first_row));
-  // Worker threads allocate nothing while they add.
+  // Worker threads allocate nothing while they add, but for a pair's whole
+  // exact_sum when one is needed (pair_sums).
   leftovers_.reserve(size);
+}
+
+long double exact_comoments::bytes_for(long long variables) {
+  // The level sums take a whole padded row for every row of the triangle.
+  const long double size = static_cast<long double>(variables);
+  const long double width = static_cast<long double>((variables + vector_doubles - 1) / vector_doubles * vector_doubles);
+  const long double pairs = size * (size + 1) / 2;
+  return levels * size * width * sizeof(double) + pairs * pair_sums::bytes_per_sum;
 }
 
 std::size_t exact_comoments::triangle_index(int j, int k) const {
@@ -281,9 +290,9 @@ void exact_comoments::add_exact_product(int j, int k, double x, double y) {
   const double b = std::ldexp(y, -scales_[static_cast<std::size_t>(k)]);
   double hi = 0.0, lo = 0.0;
   exact_product(a, b, hi, lo);
-  exact_sum& sum = sums_[pair_index(j, k)];
-  sum.add(hi);
-  sum.add(lo);
+  const std::size_t index = pair_index(j, k);
+  sums_.add(index, hi);
+  sums_.add(index, lo);
 }
 
 void exact_comoments::finish_block() {
@@ -306,7 +315,7 @@ void exact_comoments::finish_block() {
       const double factor = in_range ? power_of_two(shift) : 1.0;
       for (std::size_t level = 0; level < levels; ++level) {
         const double level_sum = level_sums_[level * level_size + (j - first) * width_ + k];
-        if (level_sum != 0.0) sums_[index].add(in_range ? level_sum * factor : std::ldexp(level_sum, shift));
+        if (level_sum != 0.0) sums_.add(index, in_range ? level_sum * factor : std::ldexp(level_sum, shift));
       }
     }
   }

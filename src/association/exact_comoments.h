@@ -49,6 +49,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "association/pair_sums.h"
 #include "matrix/exact_sum.h"
 
 namespace tarvona {
@@ -56,8 +57,9 @@ namespace tarvona {
 class exact_comoments {
  public:
   /// Keeps the pairs (j, k >= j) with first_row <= j < end_row, so that
-  /// threads can share the pairs of one pass.
-  exact_comoments(int variables, int first_row, int end_row);
+  /// threads can share the pairs of one pass; at most `overflow_limit` of
+  /// the pairs' sums may need a whole exact_sum (pair_sums).
+  exact_comoments(int variables, int first_row, int end_row, std::size_t overflow_limit);
 
   /// Adds `count` observations stored one after another, each one value of
   /// every variable (up to 2^31 observations in all); up to four at a time
@@ -70,7 +72,13 @@ class exact_comoments {
   /// After finish(), for a pair kept: the exact sum of x_j * x_k over the
   /// observations, divided by 2^product_scale(j, k). Infinities and
   /// not-a-numbers are left out: they show in the sums of the values.
-  const exact_sum& products(int j, int k) const { return sums_[pair_index(j, k)]; }
+  exact_sum products(int j, int k) const { return sums_.total(pair_index(j, k)); }
+  /// False when the pairs' sums needed more memory than allowed: then the
+  /// sums are not whole.
+  bool within_limit() const { return sums_.within_limit(); }
+  /// The bytes the shares of all pairs of `variables` take together, before
+  /// any pair's sum needs a whole exact_sum.
+  static long double bytes_for(long long variables);
   int product_scale(int j, int k) const {
     return scales_[static_cast<std::size_t>(j)] + scales_[static_cast<std::size_t>(k)];
   }
@@ -112,7 +120,7 @@ class exact_comoments {
   /// Level sums: level l (0 to 4 for a + b = 2 to 6) of pair (j, k >= j) at
   /// (l * variables + j) * width_ + k.
   std::vector<double> level_sums_;
-  std::vector<exact_sum> sums_;
+  pair_sums sums_;
   std::vector<int> leftovers_;
   std::vector<char> is_leftover_;
   long long observations_ = 0;

@@ -34,11 +34,13 @@ int pass_threads() {
   return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
 }
 
-moment_pipeline::moment_pipeline(int variables, int threads)
+moment_pipeline::moment_pipeline(int variables, int threads, std::size_t overflow_limit)
     : variables_(static_cast<std::size_t>(variables)), sums_(variables) {
   const std::vector<int> rows = share_rows(variables, threads);
-  for (std::size_t share = 0; share + 1 < rows.size(); ++share)
-    shares_.push_back(std::make_unique<exact_comoments>(variables, rows[share], rows[share + 1]));
+  const std::size_t shares = rows.size() - 1;
+  for (std::size_t share = 0; share < shares; ++share)
+    shares_.push_back(
+        std::make_unique<exact_comoments>(variables, rows[share], rows[share + 1], overflow_limit / shares));
   for (batch& each : batches_) each.values.resize(batch_rows * variables_);
   if (threads < 2) return;
   try {
@@ -67,6 +69,13 @@ const exact_comoments& moment_pipeline::owner(int j, int k) const {
     if (share->holds(j, k)) return *share;
   }
   return *shares_.back();
+}
+
+bool moment_pipeline::within_limit() const {
+  for (const auto& share : shares_) {
+    if (!share->within_limit()) return false;
+  }
+  return true;
 }
 
 void moment_pipeline::commit_row() {

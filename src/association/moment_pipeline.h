@@ -27,7 +27,9 @@ int pass_threads();
 
 class moment_pipeline {
  public:
-  moment_pipeline(int variables, int threads);
+  /// At most `overflow_limit` pairs' sums, over all threads, may need a
+  /// whole exact_sum (pair_sums).
+  moment_pipeline(int variables, int threads, std::size_t overflow_limit);
   /// Stops the workers, also when the pass ends early with an error.
   ~moment_pipeline();
   moment_pipeline(const moment_pipeline&) = delete;
@@ -43,8 +45,11 @@ class moment_pipeline {
   int variables() const { return static_cast<int>(variables_); }
   const exact_means& sums() const { return sums_; }
   /// The exact sum of x_j * x_k divided by 2^product_scale(j, k).
-  const exact_sum& products(int j, int k) const { return owner(j, k).products(j, k); }
+  exact_sum products(int j, int k) const { return owner(j, k).products(j, k); }
   int product_scale(int j, int k) const { return owner(j, k).product_scale(j, k); }
+  /// False when the sums needed more memory than allowed: then they are not
+  /// whole.
+  bool within_limit() const;
 
  private:
   static constexpr int batch_rows = 256;

@@ -42,13 +42,10 @@ bool any_bit_below(const std::array<std::uint32_t, size>& digits, int position) 
 
 }  // namespace
 
-void exact_sum::add(double value) {
+bool exact_sum::place(double value, placement& where) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
   const unsigned biased_exponent = static_cast<unsigned>(bits >> 52) & 0x7ff;
-  if (biased_exponent == 0x7ff) {
-    non_finite_ += value;
-    return;
-  }
+  if (biased_exponent == 0x7ff) return false;
   // Zeros and subnormals have no leading one and the scale of the smallest
   // normals; the lowest significand bit of any other double is worth
   // 2^(biased_exponent - 1) units.
@@ -56,17 +53,37 @@ void exact_sum::add(double value) {
   const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{normal} << 52);
   const unsigned position = biased_exponent - unsigned{normal};
   const unsigned shift = position & 31;
-  const unsigned index = position >> 5;
   const std::int64_t low = static_cast<std::int64_t>((significand << shift) & 0xffffffff);
   const std::int64_t high = static_cast<std::int64_t>(significand >> (32 - shift));
   // 0 for a positive value, -1 for a negative one: (x ^ -1) - -1 is -x.
   const std::int64_t sign = static_cast<std::int64_t>(bits) >> 63;
-  words_[index] += (low ^ sign) - sign;
-  words_[index + 1] += (high ^ sign) - sign;
+  where.index = static_cast<int>(position >> 5);
+  where.low = (low ^ sign) - sign;
+  where.high = (high ^ sign) - sign;
+  return true;
+}
+
+void exact_sum::add(double value) {
+  placement where{};
+  if (!place(value, where)) {
+    non_finite_ += value;
+    return;
+  }
+  words_[static_cast<std::size_t>(where.index)] += where.low;
+  words_[static_cast<std::size_t>(where.index) + 1] += where.high;
   if (++unsettled_ == additions_between_settlements) {
     settle(words_);
     unsettled_ = 0;
   }
+}
+
+void exact_sum::add_digits(int first, const std::int64_t* words, int count) {
+  // Settled, every word but the top one is a digit below 2^32, and the top
+  // one stays far from overflow; a settled digit plus another fits a word.
+  settle(words_);
+  unsettled_ = 0;
+  for (int i = 0; i < count; ++i) words_[static_cast<std::size_t>(first + i)] += words[i];
+  settle(words_);
 }
 
 void exact_sum::settle(words& digits) {

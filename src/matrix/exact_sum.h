@@ -21,6 +21,18 @@ namespace tarvona {
 
 class exact_sum {
  public:
+  /// Where a finite double goes in the digits of a sum: `low` is added to
+  /// the word of digit `index`, `high` to the next one. Both are signed as
+  /// the value; |low| < 2^32 and |high| < 2^52.
+  struct placement {
+    int index;
+    std::int64_t low;
+    std::int64_t high;
+  };
+  static constexpr int digit_count = 67;
+  /// Whether `value` is finite, and if so where it goes.
+  static bool place(double value, placement& where);
+
   /// Adds `value` without rounding (up to 2^32 - 1 values); infinities and
   /// not-a-numbers are summed apart in plain arithmetic and decide the
   /// quotient as a plain sum would.
@@ -34,9 +46,13 @@ class exact_sum {
   /// 32-bit digits of its magnitude in units of 2^-1074, least significant
   /// first.
   std::vector<std::uint32_t> magnitude_digits(bool& negative) const;
+  /// Adds the whole number sum of words[i] * 2^(32 (first + i)) units of
+  /// 2^-1074, for `count` words from digit `first` on (first + count at most
+  /// digit_count): settled digits below 2^32 but for the top word, which
+  /// may hold any signed value below 2^62 in magnitude.
+  void add_digits(int first, const std::int64_t* words, int count);
 
  private:
-  static constexpr int digit_count = 67;
   /// Additions a settled word can take before it could overflow.
   static constexpr int additions_between_settlements = 2047;
   using words = std::array<std::int64_t, digit_count>;

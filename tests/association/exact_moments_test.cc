@@ -96,15 +96,18 @@ struct pass_result {
   std::map<std::string, std::string> products;
 };
 
-pass_result pass_moments(const data_rows& rows, int threads) {
+/// The pass over `rows` on `threads` threads, with room for `overflows`
+/// pairs whose sums leave their windows.
+pass_result pass_moments(const data_rows& rows, int threads, std::size_t overflows = 1000000) {
   const int variables = static_cast<int>(rows.front().size());
-  moment_pipeline pipeline(variables, threads);
+  moment_pipeline pipeline(variables, threads, overflows);
   for (const auto& row : rows) {
     double* into = pipeline.next_row();
     for (int j = 0; j < variables; ++j) into[j] = row[static_cast<std::size_t>(j)];
     pipeline.commit_row();
   }
   pipeline.finish();
+  EXPECT_TRUE(pipeline.within_limit());
   pass_result result{round_moments(pipeline, static_cast<std::uint32_t>(rows.size())), {}};
   // The exact rounding alone, without the estimate that settles most cases.
   const rounded_moments exact = round_moments(pipeline, static_cast<std::uint32_t>(rows.size()), false);
@@ -292,6 +295,42 @@ TEST(ExactMomentsTest, DeviationsAndCorrelationsAreTheExactValuesRoundedOnce) {
       EXPECT_EQ(format_general(one.deviations[0], 6).view(), c.written_deviation);
     }
   }
+}
+
+// A variable whose values stray far from its first ones gives some pairs
+// sums that leave their windows and need a whole exact sum; with no room for
+// one the pass says its sums are not whole, and with room for just the pairs
+// that need one the results are the same.
+TEST(ExactMomentsTest, PairsThatLeaveTheirWindowsNeedRoomOfTheirOwn) {
+  // The fourth variable runs from 10^-30 to 10^30.
+  data_rows extremes = six_digit_rows(400, 3, 3);
+  std::mt19937_64 engine(4);
+  std::uniform_real_distribution<double> exponent(-30.0, 30.0);
+  for (auto& row : extremes) row.push_back(row[0] * std::pow(10.0, exponent(engine)));
+  const pass_result roomy = pass_moments(extremes, 1);
+  std::size_t needed = 0;
+  for (std::size_t room = 0; room <= 10; ++room) {
+    moment_pipeline pipeline(4, 1, room);
+    for (const auto& row : extremes) {
+      double* into = pipeline.next_row();
+      for (int j = 0; j < 4; ++j) into[j] = row[static_cast<std::size_t>(j)];
+      pipeline.commit_row();
+    }
+    pipeline.finish();
+    if (!pipeline.within_limit()) continue;
+    needed = room;
+    break;
+  }
+  // At most the four pairs of the fourth variable.
+  EXPECT_GT(needed, 0u);
+  EXPECT_LE(needed, 4u);
+  const pass_result tight = pass_moments(extremes, 1, needed);
+  EXPECT_EQ(tight.products, roomy.products);
+  EXPECT_EQ(tight.moments.correlations, roomy.moments.correlations);
+
+  // Plain data never need one.
+  const data_rows plain = six_digit_rows(3000, 4, 9);
+  EXPECT_EQ(pass_moments(plain, 2, 0).products, pass_moments(plain, 2).products);
 }
 
 }  // namespace

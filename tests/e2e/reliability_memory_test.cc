@@ -50,6 +50,13 @@ const std::vector<memory_case>& memory_cases() {
        {"s"},
        "Note: The raw data file has 2 subjects and 40000 variables.\nMatrix: NOT ENOUGH MEMORY FOR MATRIX "
        "\n"},
+      // 11000 x 11000 correlations fit (0.97 GB), but the exact sums of the
+      // products of every pair of variables behind them do not.
+      {"WideDataSetForTheExactSums",
+       honest_data(2, 11000),
+       {"s"},
+       "Note: The raw data file has 2 subjects and 11000 variables.\nMatrix: NOT ENOUGH MEMORY FOR MATRIX "
+       "\n"},
       // The same in a Q-type run: 40000 observations become the variables.
       {"LongDataSetQType",
        honest_data(40000, 2),
