@@ -14,6 +14,7 @@
 #pragma once
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -31,7 +32,26 @@ class exact_sum {
   };
   static constexpr int digit_count = 67;
   /// Whether `value` is finite, and if so where it goes.
-  static bool place(double value, placement& where);
+  static bool place(double value, placement& where) {
+    const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
+    const unsigned biased_exponent = static_cast<unsigned>(bits >> 52) & 0x7ff;
+    if (biased_exponent == 0x7ff) return false;
+    // Zeros and subnormals have no leading one and the scale of the smallest
+    // normals; the lowest significand bit of any other double is worth
+    // 2^(biased_exponent - 1) units.
+    const bool normal = biased_exponent != 0;
+    const std::uint64_t significand = (bits & ((std::uint64_t{1} << 52) - 1)) | (std::uint64_t{normal} << 52);
+    const unsigned position = biased_exponent - unsigned{normal};
+    const unsigned shift = position & 31;
+    const std::int64_t low = static_cast<std::int64_t>((significand << shift) & 0xffffffff);
+    const std::int64_t high = static_cast<std::int64_t>(significand >> (32 - shift));
+    // 0 for a positive value, -1 for a negative one: (x ^ -1) - -1 is -x.
+    const std::int64_t sign = static_cast<std::int64_t>(bits) >> 63;
+    where.index = static_cast<int>(position >> 5);
+    where.low = (low ^ sign) - sign;
+    where.high = (high ^ sign) - sign;
+    return true;
+  }
 
   /// Adds `value` without rounding (up to 2^32 - 1 values); infinities and
   /// not-a-numbers are summed apart in plain arithmetic and decide the
