@@ -38,17 +38,18 @@ int bound_exponent_for(double largest) {
 constexpr std::size_t vector_doubles = 8;
 
 /// The nine products of the parts x1..x3 of one value with the parts y1..y3
-/// of another, each added to its level a + b. Every partial sum is exact
-/// (see above), so the order of the additions is free: the products of one
-/// level are summed apart before they join the level's sum, which keeps the
-/// chains of dependent additions short.
+/// of another, each added to its level a + b.
 struct level_sums_of_pair {
   double s2, s3, s4, s5, s6;
   inline void add(double x1, double x2, double x3, double y1, double y2, double y3) {
     s2 = add_product(s2, x1, y1);
-    s3 += add_product(x1 * y2, x2, y1);
-    s4 += add_product(add_product(x1 * y3, x2, y2), x3, y1);
-    s5 += add_product(x2 * y3, x3, y2);
+    s3 = add_product(s3, x1, y2);
+    s3 = add_product(s3, x2, y1);
+    s4 = add_product(s4, x1, y3);
+    s4 = add_product(s4, x2, y2);
+    s4 = add_product(s4, x3, y1);
+    s5 = add_product(s5, x2, y3);
+    s5 = add_product(s5, x3, y2);
     s6 = add_product(s6, x3, y3);
   }
 };
