@@ -8,13 +8,7 @@ pair_sums::pair_sums(std::size_t count, std::size_t overflow_limit)
     : windows_(count, window{{}, -1, 0}), overflow_limit_(overflow_limit) {}
 
 void pair_sums::settle(window& sum) {
-  std::int64_t carry = 0;
-  for (int i = 0; i + 1 < window_digits; ++i) {
-    const std::int64_t word = sum.words[i] + carry;
-    carry = word >> 32;
-    sum.words[i] = word & 0xffffffff;
-  }
-  sum.words[window_digits - 1] += carry;
+  exact_sum::settle_digits(sum.words, window_digits);
   sum.unsettled = 0;
 }
 

@@ -65,14 +65,14 @@ void exact_sum::add_digits(int first, const std::int64_t* words, int count) {
   settle(words_);
 }
 
-void exact_sum::settle(words& digits) {
+void exact_sum::settle_digits(std::int64_t* words, int count) {
   std::int64_t carry = 0;
-  for (int i = 0; i + 1 < digit_count; ++i) {
-    const std::int64_t word = digits[static_cast<std::size_t>(i)] + carry;
+  for (int i = 0; i + 1 < count; ++i) {
+    const std::int64_t word = words[i] + carry;
     carry = word >> 32;
-    digits[static_cast<std::size_t>(i)] = word & 0xffffffff;
+    words[i] = word & 0xffffffff;
   }
-  digits[digit_count - 1] += carry;
+  words[count - 1] += carry;
 }
 
 exact_sum::words exact_sum::settled_magnitude(bool& negative) const {

@@ -31,6 +31,9 @@ class exact_sum {
     std::int64_t high;
   };
   static constexpr int digit_count = 67;
+  /// Brings each of the `count` words but the top one back to a digit of
+  /// 0 .. 2^32 - 1, carrying the rest upwards; the top word keeps the sign.
+  static void settle_digits(std::int64_t* words, int count);
   /// Whether `value` is finite, and if so where it goes.
   static bool place(double value, placement& where) {
     const std::uint64_t bits = std::bit_cast<std::uint64_t>(value);
@@ -77,9 +80,7 @@ class exact_sum {
   static constexpr int additions_between_settlements = 2047;
   using words = std::array<std::int64_t, digit_count>;
 
-  /// Brings every word but the top one back to a digit of 0 .. 2^32 - 1,
-  /// carrying the rest upwards; the top word keeps the sign.
-  static void settle(words& digits);
+  static void settle(words& digits) { settle_digits(digits.data(), digit_count); }
   /// The settled magnitude of the sum, and its sign.
   words settled_magnitude(bool& negative) const;
 
