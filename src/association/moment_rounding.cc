@@ -114,12 +114,14 @@ double rounded_correlation(const exact_number& covariance, const exact_number& v
   return round_to_double(root, -shift, quotient_inexact || root_inexact, covariance.negative);
 }
 
-rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count, bool estimate_first) {
+rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count, bool estimate_first,
+                              bool constants_allowed) {
   const int variables = pipeline.variables();
   const std::size_t size = static_cast<std::size_t>(variables);
   rounded_moments result;
   std::vector<exact_number> totals;
   std::vector<exact_number> variances;
+  std::vector<char> is_constant(size, 0);
   for (int j = 0; j < variables; ++j) {
     const exact_sum total = pipeline.sums().total(j);
     if (!total.finite()) {
@@ -132,6 +134,12 @@ rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t cou
         scaled_covariance(totals.back(), totals.back(), pipeline.products(j, j), pipeline.product_scale(j, j), count));
     // The exact variance is 0 only when every value is the same.
     if (variances.back().magnitude.is_zero()) {
+      if (constants_allowed) {
+        result.constant.push_back(j);
+        is_constant[static_cast<std::size_t>(j)] = 1;
+        result.deviations.push_back(0.0);
+        continue;
+      }
       result.failed = rounded_moments::failure::zero_variance;
       result.variable = j;
       return result;
@@ -142,9 +150,11 @@ rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t cou
   result.correlations.assign(size * size, 0.0);
   for (int j = 0; j < variables; ++j) {
     const std::size_t row = static_cast<std::size_t>(j);
+    if (is_constant[row]) continue;
     result.correlations[row * size + row] = 1.0;
     for (int k = j + 1; k < variables; ++k) {
       const std::size_t column = static_cast<std::size_t>(k);
+      if (is_constant[column]) continue;
       const exact_number covariance = scaled_covariance(totals[row], totals[column], pipeline.products(j, k),
                                                         pipeline.product_scale(j, k), count);
       const double r = rounded_correlation(covariance, variances[row], variances[column], estimate_first);

@@ -30,13 +30,18 @@ struct rounded_moments {
   std::vector<double> deviations;
   /// Row-major, variables x variables, with a diagonal of exactly 1.
   std::vector<double> correlations;
+  /// With constants allowed: the variables of variance 0, whose deviation
+  /// is 0 and whose row and column of correlations (diagonal too) hold 0.
+  std::vector<int> constant;
 };
 
 /// Rounds the moments of the `count` observations of a finished pipeline
 /// from their exact sums. A variable fails when one of its values is not
 /// finite or when its variance is exactly 0; the first in file order is
-/// reported. `estimate_first`: see rounded_deviation.
-rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count, bool estimate_first = true);
+/// reported; with `constants_allowed` a variance of 0 is no failure but
+/// noted in `constant`. `estimate_first`: see rounded_deviation.
+rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count, bool estimate_first = true,
+                              bool constants_allowed = false);
 
 /// The exact value of a finite exact_sum whose values were divided by
 /// 2^scale: the sum times 2^scale.

@@ -1,0 +1,58 @@
+#include "association/exact_moments.h"
+
+#include <cstdint>
+#include <limits>
+
+#include "association/exact_comoments.h"
+#include "association/moment_rounding.h"
+#include "association/pair_sums.h"
+#include "matrix/memory_limit.h"
+#include "run/fatal_error.h"
+#include "matrix/matrix.h"
+
+namespace tarvona {
+
+moment_stream::moment_stream(int variables, int threads) {
+  // The same budget as the program's pass: the pairs' windows first, what
+  // is left for pairs whose products stray from their scale.
+  const long double needed = exact_comoments::bytes_for(variables) +
+                             static_cast<long double>(variables) * variables * sizeof(double);
+  const long double limit = static_cast<long double>(matrix_memory_limit());
+  if (needed > limit) matrix_error("not enough memory for matrix", "");
+  const std::size_t overflow_limit = static_cast<std::size_t>((limit - needed) / pair_sums::overflow_bytes);
+  pipeline_ = std::make_unique<moment_pipeline>(variables, threads, overflow_limit);
+}
+
+exact_moments_result moment_stream::finish() {
+  pipeline_->finish();
+  if (!pipeline_->within_limit()) matrix_error("not enough memory for matrix", "");
+  if (observations_ > std::numeric_limits<std::uint32_t>::max()) matrix_error("too many observations", "");
+  exact_moments_result result;
+  result.observations = observations_;
+  rounded_moments moments =
+      round_moments(*pipeline_, static_cast<std::uint32_t>(observations_), true, /*constants_allowed=*/true);
+  if (moments.failed == rounded_moments::failure::not_finite) {
+    result.not_finite = moments.variable;
+    return result;
+  }
+  const int variables = pipeline_->variables();
+  for (int j = 0; j < variables; ++j) result.means.push_back(pipeline_->sums().mean(j));
+  result.deviations = std::move(moments.deviations);
+  result.correlations = std::move(moments.correlations);
+  result.constant = std::move(moments.constant);
+  return result;
+}
+
+exact_moments_result exact_moments(const double* values, long long observations, int variables,
+                                   std::ptrdiff_t row_stride, std::ptrdiff_t column_stride, int threads) {
+  moment_stream stream(variables, threads);
+  for (long long i = 0; i < observations; ++i) {
+    double* row = stream.next_row();
+    const double* source = values + i * row_stride;
+    for (int j = 0; j < variables; ++j) row[j] = source[j * column_stride];
+    stream.commit_row();
+  }
+  return stream.finish();
+}
+
+}  // namespace tarvona

@@ -1,0 +1,62 @@
+// The means, standard deviations and correlations of observations held in
+// memory or streamed one at a time, rounded once from the exact sums the
+// program's correlation pass keeps: every caller (the program, the
+// companions, the Python package) gets the same bits for the same values.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "association/moment_pipeline.h"
+
+namespace tarvona {
+
+/// The moments of a stream of observations.
+struct exact_moments_result {
+  long long observations = 0;
+  std::vector<double> means;
+  /// Divisor n; 0 for a constant variable.
+  std::vector<double> deviations;
+  /// Row-major, variables x variables, unit diagonal; the row and column of
+  /// a constant variable hold 0 (its diagonal too).
+  std::vector<double> correlations;
+  /// The first variable (in order) with a value that is not finite, or -1;
+  /// then nothing else is filled in.
+  int not_finite = -1;
+  /// The variables whose values are all the same.
+  std::vector<int> constant;
+};
+
+/// Streams observations into the exact sums; the same arithmetic as the
+/// program's correlation pass. Errors (not enough memory for the sums) end
+/// through matrix_error, as in the program.
+class moment_stream {
+ public:
+  /// `threads`: workers that add the sums (pass_threads() by default).
+  explicit moment_stream(int variables, int threads = pass_threads());
+
+  /// The row to fill with the next observation's values (one per variable);
+  /// call commit_row() when it is filled.
+  double* next_row() { return pipeline_->next_row(); }
+  void commit_row() {
+    pipeline_->commit_row();
+    ++observations_;
+  }
+  /// Ends the stream (at least one observation) and rounds the moments.
+  exact_moments_result finish();
+
+ private:
+  std::unique_ptr<moment_pipeline> pipeline_;
+  long long observations_ = 0;
+};
+
+/// The moments of `observations` x `variables` values in memory, value (i, j)
+/// at values[i * row_stride + j * column_stride] (so both row-major and
+/// column-major arrays are read in place).
+exact_moments_result exact_moments(const double* values, long long observations, int variables,
+                                   std::ptrdiff_t row_stride, std::ptrdiff_t column_stride,
+                                   int threads = pass_threads());
+
+}  // namespace tarvona
