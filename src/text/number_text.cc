@@ -37,87 +37,134 @@ number_text format_with(double value, std::chars_format format, int precision) {
 constexpr unsigned long long decimal_scales[] = {1,         10,         100,         1000,        10000,
                                                  100000,    1000000,    10000000,    100000000,   1000000000};
 
-// General notation with 1 to 9 significant digits for magnitudes from 1e-10
-// up to 10^digits, computed exactly in integers as printf does it: the
-// double is m * 2^-shift, so N = m * 10^k * 2^-shift rounded to nearest
-// (ties to even) gives the digits when 10^(digits-1) <= N < 10^digits,
-// with k = digits - 1 - X for the decimal exponent X. Score files and every
-// matrix file write their values this way. False outside that range.
-bool format_general_exactly(double value, int digits, number_text& text) {
-  if (digits < 1 || digits > 9 || !std::isfinite(value)) return false;
-  const double magnitude = std::fabs(value);
-  if (!(magnitude >= 1e-10) || magnitude >= static_cast<double>(decimal_scales[digits])) return false;
-  // A normal double in this range: magnitude = m * 2^-shift, with m the 53
-  // bits of the mantissa and 23 <= shift <= 86.
+// The smallest double at least 10^t, for t = -10 to 9 (index t + 10): a
+// magnitude is at least 10^t exactly when it is at least this double.
+constexpr double power_of_ten_ceilings[] = {
+    0x1.b7cdfd9d7bdbbp-34, 0x1.12e0be826d695p-30, 0x1.5798ee2308c3ap-27, 0x1.ad7f29abcaf49p-24,
+    0x1.0c6f7a0b5ed8ep-20, 0x1.4f8b588e368f1p-17, 0x1.a36e2eb1c432dp-14, 0x1.0624dd2f1a9fcp-10,
+    0x1.47ae147ae147bp-7,  0x1.999999999999ap-4,  1e0,                   1e1,
+    1e2,                   1e3,                   1e4,                   1e5,
+    1e6,                   1e7,                   1e8,                   1e9};
+
+// The powers of ten up to 1e19, all exact doubles.
+constexpr double exact_scales[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,
+                                   1e10, 1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19};
+
+// The two digits of 0 to 99, one after another.
+constexpr char digit_pairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+// The eight decimal digits of n < 10^8 as the bytes of a word (0 to 9 each),
+// the most significant digit in the lowest byte: split into halves of four
+// digits, then pairs, then digits, every lane at once.
+std::uint64_t eight_digits(std::uint64_t n) {
+  const std::uint64_t halves = n / 10000 | (n % 10000) << 32;
+  const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007FULL;  // each half / 100
+  const std::uint64_t pairs = (halves << 16) - hundreds * ((100 << 16) - 1);
+  const std::uint64_t tens = ((pairs * 103) >> 10) & 0x000F000F000F000FULL;  // each pair / 10
+  return (pairs << 8) - tens * ((10 << 8) - 1);
+}
+
+constexpr std::uint64_t every_byte(unsigned char value) { return 0x0101010101010101ULL * value; }
+
+// The word's bytes at p, the lowest first.
+void store_word(char* p, std::uint64_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(p, &word, sizeof word);
+  } else {
+    for (std::size_t i = 0; i < sizeof word; ++i) p[i] = static_cast<char>(word >> (8 * i));
+  }
+}
+
+// magnitude * 10^k rounded to the nearest integer, ties to even, from the
+// exact binary value: magnitude = m * 2^-shift, so the product is
+// m * 10^k * 2^-shift, at most 117 bits before the shift.
+unsigned long long rounded_exactly(double magnitude, int k) {
   const std::uint64_t bits = std::bit_cast<std::uint64_t>(magnitude);
   const int biased = static_cast<int>(bits >> 52);
   const unsigned __int128 m = (bits & ((1ULL << 52) - 1)) | (1ULL << 52);
-  const int shift = 1075 - biased;
-  const int binary_exponent = biased - 1022;  // magnitude lies in [2^(binary_exponent-1), 2^binary_exponent)
-  // X from the binary exponent is right or one too small; the floor of the
-  // scaled value tells which.
-  int decimal_exponent = ((binary_exponent - 1) * 1233) >> 12;  // floor(log10(2^(binary_exponent - 1)))
-  const unsigned long long low = decimal_scales[digits - 1];
-  const unsigned long long high = decimal_scales[digits];
-  unsigned long long rounded = 0;
-  for (int attempt = 0; attempt < 3; ++attempt) {
-    const int k = digits - 1 - decimal_exponent;  // 0 to digits + 10, at most 19
-    if (k < 0 || k > 19) return false;
-    const unsigned __int128 scaled = m * powers_of_ten_64[k];
-    const unsigned long long floor_value = static_cast<unsigned long long>(scaled >> shift);
-    if (floor_value >= high) {
-      ++decimal_exponent;
-      continue;
-    }
-    if (floor_value < low) {
-      --decimal_exponent;
-      continue;
-    }
-    const unsigned __int128 remainder = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
-    const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
-    rounded = floor_value + ((remainder > half || (remainder == half && (floor_value & 1) != 0)) ? 1 : 0);
-    break;
+  const int shift = 1075 - biased;  // 23 to 86 for the magnitudes formatted here
+  const unsigned __int128 scaled = m * powers_of_ten_64[k];
+  const unsigned long long floor_value = static_cast<unsigned long long>(scaled >> shift);
+  const unsigned __int128 remainder = scaled & ((static_cast<unsigned __int128>(1) << shift) - 1);
+  const unsigned __int128 half = static_cast<unsigned __int128>(1) << (shift - 1);
+  return floor_value + ((remainder > half || (remainder == half && (floor_value & 1) != 0)) ? 1 : 0);
+}
+
+// General notation with 1 to 8 significant digits for magnitudes from 1e-10
+// up to 10^digits, as printf rounds the exact binary value. The decimal
+// exponent X comes from comparisons with the powers of ten; the digits are
+// N = magnitude * 10^k rounded to nearest (ties to even), k = digits - 1 - X.
+// The product is taken in doubles (10^k is exact, N < 2^30): rounding is
+// monotone and every half-integer below 2^30 is a double, so the rounded
+// product lies on the same side of each half as the exact one, or on it.
+// Only a product that lands on a half is rounded again from the exact
+// value, in integers. Score files and every matrix file write their values
+// this way. False outside that range.
+bool format_general_exactly(double value, int digits, number_text& text) {
+  if (digits < 1 || digits > 8) return false;
+  const double magnitude = std::fabs(value);
+  // Also false for infinities and not-a-numbers.
+  if (!(magnitude >= 1e-10 && magnitude < exact_scales[digits])) return false;
+  // A normal double in [2^(e-1), 2^e), e = binary_exponent: X is
+  // floor(log10(2^(e-1))) or one more.
+  const int binary_exponent = static_cast<int>(std::bit_cast<std::uint64_t>(magnitude) >> 52) - 1022;
+  int decimal_exponent = ((binary_exponent - 1) * 1233) >> 12;
+  decimal_exponent += magnitude >= power_of_ten_ceilings[decimal_exponent + 11] ? 1 : 0;
+  const int k = digits - 1 - decimal_exponent;  // 0 to 18
+  const double scaled = magnitude * exact_scales[k];
+  // Positive and below 2^31: truncation is the floor, and the fraction exact.
+  const long long whole = static_cast<long long>(scaled);
+  const double fraction = scaled - static_cast<double>(whole);
+  unsigned long long rounded;
+  if (fraction != 0.5) {
+    rounded = static_cast<unsigned long long>(whole) + (fraction > 0.5 ? 1 : 0);
+  } else {
+    rounded = rounded_exactly(magnitude, k);
   }
-  if (rounded == 0) return false;
+  const unsigned long long high = decimal_scales[digits];
   if (rounded == high) {  // rounding carried into a new digit: 9.999996 is 10.0000
-    rounded = low;
+    rounded = decimal_scales[digits - 1];
     ++decimal_exponent;
   }
-  char significant[10];
-  for (int d = digits - 1; d >= 0; --d) {
-    significant[d] = static_cast<char>('0' + rounded % 10);
-    rounded /= 10;
-  }
-  int kept = digits;  // trailing zeros are dropped
-  while (kept > 1 && significant[kept - 1] == '0') --kept;
+  // The digits as bytes of one word, the first digit lowest (in memory
+  // order), padded with zeros to eight; the trailing zeros are dropped.
+  // Writing whole words where the text has room to spare, and moving the
+  // pointer by what is kept, spares loops and calls.
+  const std::uint64_t digit_word = eight_digits(rounded * decimal_scales[8 - digits]);
+  const int kept = 8 - std::countl_zero(digit_word) / 8;
+  const std::uint64_t characters = digit_word + every_byte('0');
 
   char* out = text.data;
-  if (std::signbit(value)) *out++ = '-';
+  *out = '-';
+  out += std::signbit(value) ? 1 : 0;
   if (decimal_exponent >= -4 && decimal_exponent < digits) {
     if (decimal_exponent >= 0) {
-      int whole = decimal_exponent + 1;
-      for (int d = 0; d < whole; ++d) *out++ = significant[d];
-      if (kept > whole) {
-        *out++ = '.';
-        for (int d = whole; d < kept; ++d) *out++ = significant[d];
-      }
+      // The whole digits, then the point and the rest when any are kept.
+      const int whole_digits = decimal_exponent + 1;
+      store_word(out, characters);
+      out[whole_digits] = '.';
+      store_word(out + whole_digits + 1, whole_digits == 8 ? 0 : characters >> (8 * whole_digits));
+      out += kept > whole_digits ? kept + 1 : whole_digits;
     } else {
-      *out++ = '0';
-      *out++ = '.';
-      for (int d = 1; d < -decimal_exponent; ++d) *out++ = '0';
-      for (int d = 0; d < kept; ++d) *out++ = significant[d];
+      // 0.0001 to 0.9: "0." and -X - 1 zeros, then the digits.
+      std::memcpy(out, "0.0000", 6);
+      out += 1 - decimal_exponent;
+      store_word(out, characters);
+      out += kept;
     }
   } else {
-    *out++ = significant[0];
-    if (kept > 1) {
-      *out++ = '.';
-      for (int d = 1; d < kept; ++d) *out++ = significant[d];
-    }
+    // X is -10 to -5, or digits after a carry.
+    out[0] = static_cast<char>(characters & 0xFF);
+    out[1] = '.';
+    store_word(out + 2, characters >> 8);
+    out += kept > 1 ? kept + 1 : 1;
     *out++ = 'e';
     *out++ = decimal_exponent < 0 ? '-' : '+';
-    int exponent = decimal_exponent < 0 ? -decimal_exponent : decimal_exponent;
-    *out++ = static_cast<char>('0' + exponent / 10);
-    *out++ = static_cast<char>('0' + exponent % 10);
+    std::memcpy(out, digit_pairs + 2 * (decimal_exponent < 0 ? -decimal_exponent : decimal_exponent), 2);
+    out += 2;
   }
   text.size = static_cast<std::size_t>(out - text.data);
   return true;
@@ -233,8 +280,6 @@ std::uint64_t load_short(const char* p, std::size_t size) {
   };
   return byte_at(0) | byte_at(size / 2) | byte_at(size - 1);
 }
-
-constexpr std::uint64_t every_byte(unsigned char value) { return 0x0101010101010101ULL * value; }
 
 // The top bit of every byte of the word that is not a digit.
 std::uint64_t non_digit_bytes(std::uint64_t word) {

@@ -13,6 +13,8 @@
 #include <string_view>
 #include <vector>
 
+#include "text/general_format_reference.h"
+
 namespace tarvona {
 namespace {
 
@@ -275,6 +277,60 @@ TEST(NumberTextTest, GeneralFormatGivesTheTextOfPrintf) {
     }
   }
 }
+
+// The fast general format rounds a double product and settles values near a
+// tie in integers; it must give the reference formatter's bytes for every
+// double. The doubles nearest to the ties of each digit count, and a few
+// units in the last place on either side, are where the product's error
+// could show; powers of ten and their neighbours where the exponent could.
+TEST(NumberTextTest, GeneralFormatMatchesTheReferenceFormatter) {
+  std::mt19937_64 generator(33);
+  auto pick = [&](long long low, long long high) {
+    return std::uniform_int_distribution<long long>(low, high)(generator);
+  };
+  std::vector<double> values = {1e-10, 0x1.b7cdfd9d7bdbap-34, 9.99999949999e-11, 9.9999995e-5, 0.00099999995,
+                                0.5,   999999.5,              999999.4999999999, 99999.95,      9.5,
+                                0.0,   -0.0,                  5e-324,            1e300,         1e9,
+                                -1e9,  999999999.5,           123456.5,          0.1,           0.3};
+  for (int exponent = -12; exponent <= 10; ++exponent) {
+    double power = std::pow(10.0, exponent);
+    for (int step = -3; step <= 3; ++step) {
+      values.push_back(power);
+      values.push_back(-power);
+      power = std::nextafter(power, step < 0 ? 0.0 : 1e300);
+    }
+  }
+  for (int n = 0; n < 300000; ++n) {
+    switch (n % 3) {
+      case 0: {  // any bits with an exponent around the range
+        const std::uint64_t bits = (static_cast<std::uint64_t>(pick(0, (1LL << 52) - 1))) |
+                                   static_cast<std::uint64_t>(pick(1023 - 40, 1023 + 33)) << 52 |
+                                   static_cast<std::uint64_t>(pick(0, 1)) << 63;
+        values.push_back(std::bit_cast<double>(bits));
+        break;
+      }
+      case 1: {  // a tie of `digits` significant digits, and its neighbours
+        const int digits = static_cast<int>(pick(1, 9));
+        const long long significand = pick(1, static_cast<long long>(std::pow(10.0, digits)) - 1) * 10 + 5;
+        double value = static_cast<double>(significand) / std::pow(10.0, static_cast<double>(pick(0, 20)));
+        value = std::nextafter(value, 0.0);
+        value = std::nextafter(value, 0.0);
+        for (int step = 0; step < 5; ++step, value = std::nextafter(value, 1e300)) values.push_back(value);
+        break;
+      }
+      default:  // scores as the program writes them
+        values.push_back(std::normal_distribution<double>(0.0, 1.5)(generator));
+        break;
+    }
+  }
+  for (double value : values) {
+    for (int digits = 0; digits <= 10; ++digits) {
+      ASSERT_EQ(format_general(value, digits).view(), reference_format_general(value, digits).view())
+          << std::hexfloat << value << " " << digits;
+    }
+  }
+}
+
 
 }  // namespace
 }  // namespace tarvona
