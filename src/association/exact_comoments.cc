@@ -54,12 +54,23 @@ struct level_sums_of_pair {
   }
 };
 
+/// How many of the parts of the values of one sweep are not all zero: one
+/// for whole numbers of up to 21 bits below the bound (Likert items, counts),
+/// whose parts 2 and 3 are 0, three otherwise.
+enum class part_shape { first_only, all };
+
 /// Adds part a of x_j times part b of x_k to level a + b of every pair
 /// (j, k >= j), for the `rows` observations of the sweep (1 to 4); the
 /// observations of a sweep share the loads and stores of the level sums.
+/// `row_shape` tells for variable j whether its parts 2 and 3 are zero in
+/// every observation of the sweep, `all_shape` whether that holds for every
+/// variable. Products with a zero part are left out: a level sum starts at
+/// +0 and adding +0 or -0 to it never changes it, so the sums keep their
+/// bits.
 template <int rows>
 void add_level_products(std::size_t first_row, std::size_t end_row, std::size_t width,
-                        const double* __restrict parts, double* __restrict level_sums) {
+                        const double* __restrict parts, const char* row_shape, part_shape all_shape,
+                        double* __restrict level_sums) {
   const std::size_t level_size = (end_row - first_row) * width;
   for (std::size_t j = first_row; j < end_row; ++j) {
     // From the vector boundary at or below j to the padded end of the row:
@@ -90,17 +101,55 @@ void add_level_products(std::size_t first_row, std::size_t end_row, std::size_t 
     const double x1a = r1a[own], x1b = r1b[own], x1c = r1c[own];
     const double x2a = r2a[own], x2b = r2b[own], x2c = r2c[own];
     const double x3a = r3a[own], x3b = r3b[own], x3c = r3c[own];
-    for (std::size_t i = 0; i < length; ++i) {
-      level_sums_of_pair sums{level2[i], level3[i], level4[i], level5[i], level6[i]};
-      sums.add(x0a, x0b, x0c, r0a[i], r0b[i], r0c[i]);
-      if constexpr (rows >= 2) sums.add(x1a, x1b, x1c, r1a[i], r1b[i], r1c[i]);
-      if constexpr (rows >= 3) sums.add(x2a, x2b, x2c, r2a[i], r2b[i], r2c[i]);
-      if constexpr (rows >= 4) sums.add(x3a, x3b, x3c, r3a[i], r3b[i], r3c[i]);
-      level2[i] = sums.s2;
-      level3[i] = sums.s3;
-      level4[i] = sums.s4;
-      level5[i] = sums.s5;
-      level6[i] = sums.s6;
+    if (all_shape == part_shape::first_only) {
+      // Every value whole: one product per observation, all at level 2.
+      for (std::size_t i = 0; i < length; ++i) {
+        double sum = level2[i];
+        sum = add_product(sum, x0a, r0a[i]);
+        if constexpr (rows >= 2) sum = add_product(sum, x1a, r1a[i]);
+        if constexpr (rows >= 3) sum = add_product(sum, x2a, r2a[i]);
+        if constexpr (rows >= 4) sum = add_product(sum, x3a, r3a[i]);
+        level2[i] = sum;
+      }
+    } else if (row_shape[j] == static_cast<char>(part_shape::first_only)) {
+      // x_j whole: its first part times each part of x_k, levels 2 to 4.
+      for (std::size_t i = 0; i < length; ++i) {
+        double s2 = level2[i], s3 = level3[i], s4 = level4[i];
+        s2 = add_product(s2, x0a, r0a[i]);
+        s3 = add_product(s3, x0a, r0b[i]);
+        s4 = add_product(s4, x0a, r0c[i]);
+        if constexpr (rows >= 2) {
+          s2 = add_product(s2, x1a, r1a[i]);
+          s3 = add_product(s3, x1a, r1b[i]);
+          s4 = add_product(s4, x1a, r1c[i]);
+        }
+        if constexpr (rows >= 3) {
+          s2 = add_product(s2, x2a, r2a[i]);
+          s3 = add_product(s3, x2a, r2b[i]);
+          s4 = add_product(s4, x2a, r2c[i]);
+        }
+        if constexpr (rows >= 4) {
+          s2 = add_product(s2, x3a, r3a[i]);
+          s3 = add_product(s3, x3a, r3b[i]);
+          s4 = add_product(s4, x3a, r3c[i]);
+        }
+        level2[i] = s2;
+        level3[i] = s3;
+        level4[i] = s4;
+      }
+    } else {
+      for (std::size_t i = 0; i < length; ++i) {
+        level_sums_of_pair sums{level2[i], level3[i], level4[i], level5[i], level6[i]};
+        sums.add(x0a, x0b, x0c, r0a[i], r0b[i], r0c[i]);
+        if constexpr (rows >= 2) sums.add(x1a, x1b, x1c, r1a[i], r1b[i], r1c[i]);
+        if constexpr (rows >= 3) sums.add(x2a, x2b, x2c, r2a[i], r2b[i], r2c[i]);
+        if constexpr (rows >= 4) sums.add(x3a, x3b, x3c, r3a[i], r3b[i], r3c[i]);
+        level2[i] = sums.s2;
+        level3[i] = sums.s3;
+        level4[i] = sums.s4;
+        level5[i] = sums.s5;
+        level6[i] = sums.s6;
+      }
     }
   }
 }
@@ -137,7 +186,8 @@ exact_comoments::exact_comoments(int variables, int first_row, int end_row, std:
       scales_(static_cast<std::size_t>(variables), 0),
       scaled_(static_cast<std::size_t>(variables), 0),
       sums_(triangle_index(end_row, end_row) - triangle_index(first_row, first_row), overflow_limit),
-      is_leftover_(static_cast<std::size_t>(variables), 0) {
+      is_leftover_(static_cast<std::size_t>(variables), 0),
+      whole_(static_cast<std::size_t>(variables), 0) {
   const std::size_t size = static_cast<std::size_t>(variables);
   width_ = (size + vector_doubles - 1) / vector_doubles * vector_doubles;
   parts_.assign(3 * sweep_rows * width_, 0.0);
@@ -180,14 +230,35 @@ void exact_comoments::add_rows(const double* rows, int count) {
     if (block_rows_ == 0) start_block(rows);
     const int taken = count < sweep_rows ? count : sweep_rows;
     for (int r = 0; r < taken; ++r) split_observation(r, rows + static_cast<std::size_t>(r) * size);
+    const part_shape shape = find_shapes(taken) ? part_shape::first_only : part_shape::all;
+    const char* row_shapes = whole_.data();
+    double* level_sums = level_sums_.data();
     switch (taken) {
-      case 1: add_level_products<1>(first, end, width_, parts_.data(), level_sums_.data()); break;
-      case 2: add_level_products<2>(first, end, width_, parts_.data(), level_sums_.data()); break;
-      case 3: add_level_products<3>(first, end, width_, parts_.data(), level_sums_.data()); break;
-      default: add_level_products<4>(first, end, width_, parts_.data(), level_sums_.data()); break;
+      case 1: add_level_products<1>(first, end, width_, parts_.data(), row_shapes, shape, level_sums); break;
+      case 2: add_level_products<2>(first, end, width_, parts_.data(), row_shapes, shape, level_sums); break;
+      case 3: add_level_products<3>(first, end, width_, parts_.data(), row_shapes, shape, level_sums); break;
+      default: add_level_products<4>(first, end, width_, parts_.data(), row_shapes, shape, level_sums); break;
     }
     count_rows(taken);
   }
+}
+
+bool exact_comoments::find_shapes(int rows) {
+  // Parts 2 and 3 of the sweep's rows, or-ed bit by bit: zero exactly when
+  // every one of them is +0 or -0.
+  const std::size_t size = static_cast<std::size_t>(variables_);
+  std::uint64_t any_lower = 0;
+  for (std::size_t j = 0; j < size; ++j) {
+    std::uint64_t lower = 0;
+    for (int r = 0; r < rows; ++r) {
+      const double* part2 = parts_.data() + (3 * static_cast<std::size_t>(r) + 1) * width_;
+      lower |= std::bit_cast<std::uint64_t>(part2[j]) | std::bit_cast<std::uint64_t>(part2[width_ + j]);
+    }
+    lower &= ~(1ULL << 63);
+    whole_[j] = lower == 0 ? static_cast<char>(part_shape::first_only) : static_cast<char>(part_shape::all);
+    any_lower |= lower;
+  }
+  return any_lower == 0;
 }
 
 void exact_comoments::count_rows(int rows) {

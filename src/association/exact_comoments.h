@@ -40,6 +40,11 @@
 // 2^500 (10^150) of its first ones; beyond, products of the smallest with
 // the smallest underflow and are rounded, some 2^-1000 below the largest.
 //
+// Whole numbers of modest size (Likert items, counts) are their first part
+// alone: where a variable's parts 2 and 3 are zero throughout a sweep, its
+// row of pairs takes three products per observation instead of nine, and
+// when that holds for every variable, one.
+//
 // Up to four observations go through the pairs in one sweep, which shares
 // the loads and stores of the level sums; the rows of the sums are padded to
 // whole vectors. A share of the rows of the upper triangle can be kept
@@ -101,6 +106,9 @@ class exact_comoments {
   void split_observation(int row, const double* values);
   /// Adds x_j * x_k exactly to the pair's exact sum.
   void add_exact_product(int j, int k, double x, double y);
+  /// Notes for each variable whether its parts 2 and 3 are zero in all
+  /// `rows` observations of the sweep; true when that holds for all.
+  bool find_shapes(int rows);
   void count_rows(int rows);
 
   int variables_;
@@ -123,6 +131,8 @@ class exact_comoments {
   pair_sums sums_;
   std::vector<int> leftovers_;
   std::vector<char> is_leftover_;
+  /// Per variable, the part_shape of the current sweep (exact_comoments.cc).
+  std::vector<char> whole_;
   long long observations_ = 0;
   int block_rows_ = 0;
 };
