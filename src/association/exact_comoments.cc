@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace tarvona {
 
@@ -226,8 +227,11 @@ void exact_comoments::add_rows(const double* rows, int count) {
   const std::size_t size = static_cast<std::size_t>(variables_);
   const std::size_t first = static_cast<std::size_t>(first_row_);
   const std::size_t end = static_cast<std::size_t>(end_row_);
+  // Many of the new rows past the bounds of the current block: a new block
+  // with wider ones costs less than these values' products one at a time.
+  if (block_rows_ > 0 && outside_bounds(rows, std::min(count, block_size - block_rows_)) > variables_) finish_block();
   for (; count > 0; count -= sweep_rows, rows += sweep_rows * size) {
-    if (block_rows_ == 0) start_block(rows);
+    if (block_rows_ == 0) start_block(rows, std::min(count, block_size));
     const int taken = count < sweep_rows ? count : sweep_rows;
     for (int r = 0; r < taken; ++r) split_observation(r, rows + static_cast<std::size_t>(r) * size);
     const part_shape shape = find_shapes(taken) ? part_shape::first_only : part_shape::all;
@@ -264,20 +268,43 @@ bool exact_comoments::find_shapes(int rows) {
 void exact_comoments::count_rows(int rows) {
   observations_ += rows;
   block_rows_ += rows;
-  // The first block is short: its bounds come from one observation only.
   // A block ends before another sweep could take it past block_size.
-  const int size = observations_ == block_rows_ ? first_block_size : block_size;
-  if (block_rows_ > size - sweep_rows) finish_block();
+  if (block_rows_ > block_size - sweep_rows) finish_block();
 }
 
-void exact_comoments::start_block(const double* values) {
-  for (std::size_t j = 0; j < bounds_.size(); ++j) {
-    const int exponent = bound_exponent_for(observations_ == 0 ? std::fabs(values[j]) : largest_[j]);
+void exact_comoments::start_block(const double* values, int rows) {
+  // The bounds of the values the block sees first (as many of its rows as
+  // are at hand), so that few of them miss the split, however few the
+  // observations; infinities are left out, as they miss it anyway.
+  const std::size_t size = static_cast<std::size_t>(variables_);
+  std::fill(largest_.begin(), largest_.end(), 0.0);
+  double* __restrict largest = largest_.data();
+  for (int r = 0; r < rows; ++r, values += size) {
+    for (std::size_t j = 0; j < size; ++j) {
+      const double magnitude = std::fabs(values[j]);
+      const bool finite = magnitude <= std::numeric_limits<double>::max();
+      largest[j] = finite && largest[j] < magnitude ? magnitude : largest[j];
+    }
+  }
+  for (std::size_t j = 0; j < size; ++j) {
+    const int exponent = bound_exponent_for(largest_[j]);
     bound_exponents_[j] = exponent;
     bounds_[j] = power_of_two(exponent);
     inverse_bounds_[j] = power_of_two(-exponent);
     largest_[j] = 0.0;
   }
+}
+
+int exact_comoments::outside_bounds(const double* values, int rows) const {
+  const std::size_t size = static_cast<std::size_t>(variables_);
+  int outside = 0;
+  for (int r = 0; r < rows; ++r, values += size) {
+    for (std::size_t j = 0; j < size; ++j) {
+      const double magnitude = std::fabs(values[j]);
+      outside += (magnitude > bounds_[j] && magnitude <= std::numeric_limits<double>::max()) ? 1 : 0;
+    }
+  }
+  return outside;
 }
 
 void exact_comoments::split_observation(int row, const double* values) {

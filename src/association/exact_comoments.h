@@ -33,6 +33,12 @@
 // which path, on the vector width or on whether the machine fuses a product
 // with a sum.
 //
+// A block's bounds come from the largest values of the observations it
+// takes first, as many as are handed over at once, so that few values miss
+// the split however few the observations. When many of the observations
+// handed over later lie beyond the bounds, the block ends early and the
+// next one takes wider bounds.
+//
 // The pair sums are kept divided by 2^(scale j + scale k), the scales being
 // powers of two near each variable's first nonzero values, so that the
 // products of very small or very large values stay in the range of an
@@ -90,15 +96,18 @@ class exact_comoments {
 
  private:
   static constexpr int block_size = 1024;
-  static constexpr int first_block_size = 64;
   static constexpr int levels = 5;
   static constexpr int sweep_rows = 4;
 
   /// Index of pair (j, k >= j) in the whole upper triangle, by rows.
   std::size_t triangle_index(int j, int k) const;
   std::size_t pair_index(int j, int k) const;
-  /// Chooses each variable's bound for a new block.
-  void start_block(const double* values);
+  /// Chooses each variable's bound for a new block from the `rows`
+  /// observations at `values` that it will take first.
+  void start_block(const double* values, int rows);
+  /// How many finite values of the `rows` observations at `values` lie
+  /// beyond their bounds.
+  int outside_bounds(const double* values, int rows) const;
   /// Moves the block's level sums into the exact sums.
   void finish_block();
   /// Splits observation `row` (0 to 3) of the current sweep into its parts,

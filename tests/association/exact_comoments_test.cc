@@ -157,5 +157,22 @@ TEST(ExactComomentsTest, WholeNumbersInterruptedByOtherValues) {
   }
 }
 
+// Values that grow a thousandfold partway through a block: a later batch
+// ends the block early (or its values go one at a time) and the sums stay
+// exact; the first values, far below the later bounds, too.
+TEST(ExactComomentsTest, ValuesThatOutgrowTheirBlock) {
+  const int variables = 5;
+  data_rows rows = make_rows(700, {column_kind::decimals, column_kind::likert, column_kind::wide, column_kind::decimals,
+                                   column_kind::halves},
+                             4);
+  for (std::size_t at = 150 * variables; at < rows.size(); ++at) rows[at] *= 1024.0 + (at % 3 == 0 ? 0.5 : 0.0);
+  for (int chunk : {0, 1, 7, 256}) {
+    SCOPED_TRACE(chunk);
+    exact_comoments sums(variables, 0, variables, 1000);
+    feed(sums, rows, variables, chunk);
+    expect_exact(sums, rows, variables);
+  }
+}
+
 }  // namespace
 }  // namespace tarvona::testing
