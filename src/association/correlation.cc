@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "matrix/memory_limit.h"
 #include "text/number_text.h"
 #include "matrix/observation_cache.h"
+#include "text/observation_text.h"
 #include "text/token_reader.h"
 
 namespace tarvona {
@@ -74,18 +76,36 @@ void compute_correlations() {
   correlations.copyclfcl(deviations, -1);
   means.copyclfcl(deviations, -1);
 
-  moment_pipeline pipeline(variables, pass_threads(), overflow_limit);
+  const int threads = pass_threads();
+  moment_pipeline pipeline(variables, threads, overflow_limit);
   // A run that computes scores keeps what it reads for the score pass.
   observation_cache& cache = the_observation_cache();
   const bool caching = settings().compute_scores;
   if (caching) cache.start(file_name, settings().base_name + ".obs.partial", variables);
-  for (int i = 0; i < observations; ++i) {
-    const std::string_view label = next_token(reader, bad_data_message, file_name);
-    if (caching) cache.add_label(label);
-    double* values = pipeline.next_row();
-    for (int j = 0; j < variables; ++j) values[j] = to_number(next_token(reader, bad_data_message, file_name));
-    if (caching) cache.add_values(values);
-    pipeline.commit_row();
+  if (threads < 2) {
+    for (int i = 0; i < observations; ++i) {
+      const std::string_view label = next_token(reader, bad_data_message, file_name);
+      if (caching) cache.add_label(label);
+      double* values = pipeline.next_row();
+      for (int j = 0; j < variables; ++j) values[j] = to_number(next_token(reader, bad_data_message, file_name));
+      if (caching) cache.add_values(values);
+      pipeline.commit_row();
+    }
+  } else {
+    // The same tokens and values, converted a chunk at a time on every thread.
+    observation_text text(reader, variables, observations, threads);
+    const std::size_t row_bytes = static_cast<std::size_t>(variables) * sizeof(double);
+    for (int rows = 0;;) {
+      if (!text.next(rows)) fatal_error(bad_data_message, file_name);
+      if (rows == 0) break;
+      for (int row = 0; row < rows; ++row) {
+        if (caching) cache.add_label(text.label(row));
+        double* values = pipeline.next_row();
+        std::memcpy(values, text.values(row), row_bytes);
+        if (caching) cache.add_values(values);
+        pipeline.commit_row();
+      }
+    }
   }
   if (caching) cache.finish(observations);
   pipeline.finish();

@@ -91,4 +91,20 @@ bool token_reader::read(std::string_view& token) {
   return true;
 }
 
+std::size_t token_reader::read_text(char* out, std::size_t capacity) {
+  if (failed_ || !file_) return 0;
+  std::size_t copied = 0;
+  while (copied < capacity) {
+    if (pos_ == end_) {
+      pos_ = end_ = 0;
+      if (!refill()) break;
+    }
+    const std::size_t count = std::min(end_ - pos_, capacity - copied);
+    std::memcpy(out + copied, buffer_.get() + pos_, count);
+    pos_ += count;
+    copied += count;
+  }
+  return copied;
+}
+
 }  // namespace tarvona

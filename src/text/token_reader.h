@@ -32,6 +32,11 @@ class token_reader {
   bool is_open() const { return file_ != nullptr; }
   /// Reads the next token into `token`; false on a failed read.
   bool read(std::string_view& token);
+  /// Copies up to `capacity` bytes of the text not yet read as tokens to
+  /// `out` (carriage returns dropped, nothing from byte 26 on), for readers
+  /// that take the rest of the file in bulk; 0 at the end. Tokens are not
+  /// to be read after this.
+  std::size_t read_text(char* out, std::size_t capacity);
   /// The size of the file in bytes when it is a regular file, else -1.
   long long file_size() const { return file_size_; }
 
