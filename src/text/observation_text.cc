@@ -1,6 +1,8 @@
 #include "text/observation_text.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <system_error>
 #include <thread>
@@ -12,6 +14,32 @@ namespace tarvona {
 namespace {
 
 bool is_space(char c) { return token_reader::is_space(static_cast<unsigned char>(c)); }
+
+constexpr std::uint64_t every_byte(unsigned char value) { return 0x0101010101010101ULL * value; }
+
+/// The 8 bytes at p, the first lowest.
+std::uint64_t load_word(const char* p) {
+  std::uint64_t word = 0;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(&word, p, sizeof word);
+  } else {
+    for (std::size_t i = 0; i < sizeof word; ++i) word |= std::uint64_t{static_cast<unsigned char>(p[i])} << (8 * i);
+  }
+  return word;
+}
+
+/// The top bit of every byte of the word that is whitespace (space, or 9
+/// to 13), exactly: no carry or borrow crosses a byte.
+std::uint64_t space_bytes(std::uint64_t word) {
+  const std::uint64_t top = every_byte(0x80);
+  const std::uint64_t low = word & ~top;
+  const std::uint64_t ascii = ~word & top;
+  // A byte of low bits is 0 exactly when adding 0x7F leaves its top bit clear.
+  const std::uint64_t spaces = ~(((low ^ every_byte(' ')) + every_byte(0x7F)) | (low ^ every_byte(' '))) & top;
+  const std::uint64_t from_nine = ((low | top) - every_byte(9)) & top;
+  const std::uint64_t from_fourteen = ((low | top) - every_byte(14)) & top;
+  return (spaces | (from_nine & ~from_fourteen)) & ascii;
+}
 
 /// Runs `work(piece)` for every piece, the first on this thread and the
 /// others on threads of their own while they can be had.
@@ -173,6 +201,27 @@ long long observation_text::convert(std::size_t size) {
 long long observation_text::convert_piece(std::size_t begin, std::size_t end, long long first_token,
                                           bool count_only) {
   const char* text = text_.get();
+  if (count_only) {
+    // A token begins at every byte that is not whitespace and follows
+    // whitespace or the start of the piece, which is whitespace or the start
+    // of a token: counted eight bytes at a time.
+    long long count = 0;
+    std::uint64_t previous_space = 1;  // the top bit of the byte before, as bit 0
+    std::size_t at = begin;
+    const std::uint64_t top = every_byte(0x80);
+    for (; at + 8 <= end; at += 8) {
+      const std::uint64_t spaces = space_bytes(load_word(text + at));
+      const std::uint64_t before = (spaces << 8) | (previous_space << 7);
+      count += std::popcount(~spaces & before & top);
+      previous_space = spaces >> 63;
+    }
+    for (; at < end; ++at) {
+      const bool space = is_space(text[at]);
+      count += (!space && previous_space) ? 1 : 0;
+      previous_space = space ? 1 : 0;
+    }
+    return count;
+  }
   long long count = 0;
   const long long width = static_cast<long long>(variables_) + 1;
   long long token = first_token;
@@ -183,9 +232,20 @@ long long observation_text::convert_piece(std::size_t begin, std::size_t end, lo
     while (at < end && is_space(text[at])) ++at;
     if (at == end) break;
     const std::size_t start = at;
-    while (at < end && !is_space(text[at])) ++at;
+    // The end of the token, eight bytes at a time while they are in the piece.
+    for (;;) {
+      if (at + 8 > end) {
+        while (at < end && !is_space(text[at])) ++at;
+        break;
+      }
+      const std::uint64_t spaces = space_bytes(load_word(text + at));
+      if (spaces != 0) {
+        at += static_cast<std::size_t>(std::countr_zero(spaces) / 8);
+        break;
+      }
+      at += 8;
+    }
     ++count;
-    if (count_only) continue;
     if (token < needed_tokens_) {
       const std::string_view value(text + start, std::min(at - start, token_reader::max_token_size));
       if (column == 0) {

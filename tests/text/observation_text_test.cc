@@ -81,6 +81,10 @@ TEST(ObservationTextTest, SameObservationsForEveryChunkAndThreadCount) {
       {"CR LF lines and a lone CR joining tokens", "o1 1\r2 3\r\no2 4 5\r\n", 2, 2},
       {"text after the observations is not read", "o1 1 2 o2 3 4 rest of file", 2, 2},
       {"byte 26 ends the file", std::string("o1 1 2 o2 3 4 \x1a o3 9 9 "), 2, 2},
+      {"bytes next to the whitespace ones are not whitespace",
+       std::string("a\x08b 1\x0e\x1f 2\x0b\x0cc\x89\xa0\x8d 3\t\r\n\x0b!\x85 4 5.5\x7f\xff 6 ") +
+           std::string(20, ' ') + "longer\x01label\x80token 7 8 ",
+       2, 3},
       {"labels and values of odd shapes", "+x 1e400 nan o-2 1.25e-3 -.5e+2 007 abc 1e\n", 2, 3},
       {"a value longer than a token may be", "o1 " + long_token + " 1 o2 2 3 ", 2, 2},
       {"a label longer than a token may be", long_label + " 1 2 o2 3 4\n", 2, 2},
