@@ -46,7 +46,10 @@ exact_moments_result moment_stream::finish() {
 partial_moments moment_stream::finish_partial(std::vector<std::string> labels) {
   pipeline_->finish();
   if (!pipeline_->within_limit()) matrix_error("not enough memory for matrix", "");
-  if (observations_ > std::numeric_limits<std::uint32_t>::max()) matrix_error("too many observations", "");
+  // The sums of one stream hold up to 2^32 - 1 observations; merged shards
+  // may hold more.
+  if (observations_ > std::numeric_limits<std::uint32_t>::max())
+    throw partial_moments_error("more than 4294967295 observations in one shard");
   return partial_moments(*pipeline_, static_cast<std::uint64_t>(observations_), std::move(labels));
 }
 
