@@ -266,4 +266,21 @@ partial_moments partial_moments_of(const double* values, long long observations,
   return stream.finish_partial(std::move(labels));
 }
 
+std::string partial_moments_bytes(const double* values, long long observations, std::vector<std::string> labels,
+                                  std::ptrdiff_t row_stride, std::ptrdiff_t column_stride, int threads) {
+  return partial_moments_of(values, observations, std::move(labels), row_stride, column_stride, threads).to_bytes();
+}
+
+std::string merge_partial_moments_bytes(std::string_view first, std::string_view second) {
+  partial_moments merged = partial_moments::from_bytes(first);
+  merged.merge(partial_moments::from_bytes(second));
+  return merged.to_bytes();
+}
+
+exact_moments_result finish_partial_moments_bytes(std::string_view bytes, std::vector<std::string>& labels) {
+  const partial_moments value = partial_moments::from_bytes(bytes);
+  labels = value.labels();
+  return value.finish();
+}
+
 }  // namespace tarvona

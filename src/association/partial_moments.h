@@ -110,6 +110,16 @@ partial_moments partial_moments_of(const double* values, long long observations,
                                    std::ptrdiff_t row_stride, std::ptrdiff_t column_stride,
                                    int threads = pass_threads());
 
+/// The byte form of partial_moments_of(...): one shard's sums, for callers
+/// that pass shards' sums around as bytes (a cluster's workers).
+std::string partial_moments_bytes(const double* values, long long observations, std::vector<std::string> labels,
+                                  std::ptrdiff_t row_stride, std::ptrdiff_t column_stride,
+                                  int threads = pass_threads());
+/// The byte form of the merge of two byte forms.
+std::string merge_partial_moments_bytes(std::string_view first, std::string_view second);
+/// The rounded moments of a byte form, with its labels.
+exact_moments_result finish_partial_moments_bytes(std::string_view bytes, std::vector<std::string>& labels);
+
 /// The exact sum a + b.
 exact_number exact_sum_of(const exact_number& a, const exact_number& b);
 

@@ -130,6 +130,14 @@ TEST(PartialMomentsTest, ByteFormRoundTripsAndEmptyShardsChangeNothing) {
   EXPECT_EQ(bytes, partial_moments::from_bytes(bytes).to_bytes());
   expect_same_moments(value.finish(), partial_moments::from_bytes(bytes).finish());
 
+  // The byte-level entries for callers that pass bytes around.
+  const std::string half = partial_moments_bytes(data.values.data(), 300, abc, 3, 1, 1);
+  const std::string rest = partial_moments_bytes(data.values.data() + 900, data.rows() - 300, abc, 3, 1, 1);
+  EXPECT_EQ(bytes, merge_partial_moments_bytes(rest, half));
+  std::vector<std::string> labels;
+  expect_same_moments(value.finish(), finish_partial_moments_bytes(merge_partial_moments_bytes(half, rest), labels));
+  EXPECT_EQ(abc, labels);
+
   partial_moments with_empty = shard(data, 0, 0);
   EXPECT_EQ(0u, with_empty.count());
   with_empty.merge(value);
