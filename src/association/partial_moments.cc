@@ -227,6 +227,15 @@ partial_moments partial_moments::from_bytes(std::string_view bytes) {
 
 exact_moments_result partial_moments::finish() const {
   if (count_ == 0) throw partial_moments_error("no observations");
+  // Sums of real values leave every variance at 0 or above; sums that do
+  // not were made by hand, and would round into numbers of nothing.
+  for (int j = 0; j < variables(); ++j) {
+    if (scaled_covariance(totals_[static_cast<std::size_t>(j)], totals_[static_cast<std::size_t>(j)],
+                          products_[pair_index(j, j)], count_)
+            .negative)
+      throw partial_moments_error("inconsistent sums: variable " + labels_[static_cast<std::size_t>(j)] +
+                                  " has a negative variance");
+  }
   exact_moments_result result;
   result.observations = static_cast<long long>(count_);
   rounded_moments moments = round_moments(*this, count_, true, /*constants_allowed=*/true);

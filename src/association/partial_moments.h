@@ -85,7 +85,8 @@ class partial_moments final : public exact_moment_sums {
   /// Means, deviations and correlations rounded once from the sums, as the
   /// correlation pass rounds them; constant variables are reported, and
   /// the first variable with a value that is not finite. Needs at least one
-  /// observation.
+  /// observation, and refuses sums that no data could give (a negative
+  /// variance).
   exact_moments_result finish() const;
 
  private:

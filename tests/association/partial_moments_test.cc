@@ -15,6 +15,9 @@
 #include "association/exact_moments.h"
 #include "association/partial_moments.h"
 #include "matrix/exact_sum.h"
+#include "support/e2e.h"
+#include "support/numpy_reference.h"
+#include "text/number_text.h"
 
 namespace tarvona::testing {
 namespace {
@@ -183,6 +186,37 @@ TEST(PartialMomentsTest, MeanRoundsAsTheExactSumDoes) {
     ASSERT_EQ(std::bit_cast<std::uint64_t>(expected), std::bit_cast<std::uint64_t>(found))
         << trial << ": " << expected << " vs " << found;
   }
+}
+
+TEST(PartialMomentsTest, ByteFormIsTheDocumentedLayout) {
+  // An independent writer of the layout (exact sums in fractions, zlib's
+  // CRC-32) against the bytes of the pass over the same file.
+  const std::string file = std::string(TARVONA_TEST_DATA) + "/association_offset.dat";
+  const std::string expected = run_reference_script("tests/association/partial_moments_layout.py", file);
+  const std::string text = read_file(file);
+  std::vector<double> values;
+  std::vector<std::string> labels;
+  std::vector<std::string> tokens;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t start = text.find_first_not_of(" \t\r\n", at);
+    if (start == std::string::npos) break;
+    const std::size_t end = std::min(text.find_first_of(" \t\r\n", start), text.size());
+    tokens.push_back(text.substr(start, end - start));
+    at = end;
+  }
+  const int n = std::stoi(tokens[0]);
+  const int p = std::stoi(tokens[1]);
+  for (int j = 0; j < p; ++j) labels.push_back(tokens[static_cast<std::size_t>(2 + j)]);
+  for (int i = 0; i < n; ++i)
+    for (int j = 0; j < p; ++j) values.push_back(to_number(tokens[static_cast<std::size_t>(2 + p + i * (p + 1) + 1 + j)]));
+  const std::string bytes = partial_moments_of(values.data(), n, labels, p, 1, 2).to_bytes();
+  std::string hex;
+  for (const char byte : bytes) {
+    static const char digits[] = "0123456789abcdef";
+    hex += digits[static_cast<unsigned char>(byte) >> 4];
+    hex += digits[static_cast<unsigned char>(byte) & 15];
+  }
+  EXPECT_EQ(expected, hex + "\n");
 }
 
 TEST(PartialMomentsTest, DamagedOrCutBytesAreRefused) {
