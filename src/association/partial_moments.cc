@@ -107,13 +107,14 @@ class byte_reader {
   std::size_t at_ = 0;
 };
 
-}  // namespace
-
+/// The exact sum a + b, in its shortest form.
 exact_number exact_sum_of(const exact_number& a, const exact_number& b) {
   exact_number negated = b;
   negated.negative = !b.negative && !b.magnitude.is_zero();
   return without_trailing_zeros(difference(a, negated));
 }
+
+}  // namespace
 
 partial_moments::partial_moments(std::vector<std::string> labels)
     : labels_(std::move(labels)),

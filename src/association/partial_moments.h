@@ -7,7 +7,10 @@
 // The sums are exact numbers (a whole number times a power of two), so the
 // product scales and windows each shard's pass chose do not show in them:
 // two shards that kept their sums differently still merge into the same
-// value, and the value has one byte form.
+// value, and the value has one byte form. (The pass keeps a pair's products
+// exactly while each variable's nonzero values stay within about 10^150 of
+// its first ones; beyond that its smallest products are rounded, as in one
+// pass over the whole data, but not necessarily the same ones.)
 //
 // Byte layout, version 1. Integers are unsigned and little-endian unless
 // said otherwise:
@@ -120,8 +123,5 @@ std::string partial_moments_bytes(const double* values, long long observations, 
 std::string merge_partial_moments_bytes(std::string_view first, std::string_view second);
 /// The rounded moments of a byte form, with its labels.
 exact_moments_result finish_partial_moments_bytes(std::string_view bytes, std::vector<std::string>& labels);
-
-/// The exact sum a + b.
-exact_number exact_sum_of(const exact_number& a, const exact_number& b);
 
 }  // namespace tarvona
