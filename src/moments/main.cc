@@ -57,7 +57,7 @@ int parse(int argc, char** argv, moments_options& options) {
                        "Print the version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
   app.add_option("SHARD", options.shard, "a shard of the data set")->type_name("");
-  app.add_option("--merge", options.merge, "partial moments files to merge")->type_name("FILE...");
+  app.add_option("--merge", options.merge, "partial moments files to merge")->type_name("FILE");
   app.add_option("-o,--output", options.output, "the partial moments file, or the data\nset to write")
       ->type_name("NAME")
       ->required();
