@@ -138,6 +138,12 @@ pair_estimate estimate_pair(const long long* counts, const std::vector<double>& 
       }
     }
     double next = here.curvature < 0.0 ? rho - here.slope / here.curvature : NAN;
+    // A Newton step below the tolerance ends the search even when it lands
+    // on an end of the interval (a last step smaller than rho's spacing).
+    if (std::fabs(next - rho) < rho_tolerance) {
+      if (next >= low && next <= high) rho = next;
+      break;
+    }
     if (!(next > low && next < high)) next = (low + high) / 2.0;
     const bool converged = std::fabs(next - rho) < rho_tolerance;
     rho = next;
