@@ -1,8 +1,12 @@
 #include "web_report/efa_section.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "plot/classes.h"
+#include "plot/loading_figure.h"
 #include "plot/pattern_figure.h"
+#include "plot/plot_run.h"
 #include "web_report/html_table.h"
 #include "web_report/html_text.h"
 #include "web_report/inline_svg.h"
@@ -50,6 +54,42 @@ std::string square_table(const std::string& caption, const std::vector<std::vect
     table.add_row(labels[i], cells);
   }
   return table.html();
+}
+
+// A heat map as tarvona-plot draws it, inside a figure of the page.
+std::string heat_map_figure(const plot::pattern_input& heat, const std::string& name, const std::string& title,
+                            const std::string& description, const std::string& caption) {
+  figure::canvas measure;
+  measure.open_scratch();
+  const figure::size extent = plot::pattern_size(measure, heat);
+  const std::string svg =
+      draw_svg(extent.width, extent.height, [&](figure::canvas& target) { plot::draw_pattern(target, heat); });
+  return figure_html("figure-" + name, inline_svg(svg, name, title, description), caption);
+}
+
+// The loading plots tarvona-plot draws from the efa files: each pair among
+// its default number of leading factors.
+std::string loading_plots(const matrix& pattern, const std::string& data_name, const std::string& subtitle) {
+  const plot::class_lookup no_classes(matrix(0, 0), false);
+  const int factors = std::min(plot::plot_options().factors, pattern.ncols());
+  std::string out;
+  for (int first = 0; first < factors; ++first) {
+    for (int second = first + 1; second < factors; ++second) {
+      const plot::loading_input plot{data_name, subtitle, &pattern, first, second, &no_classes};
+      const std::string across = std::to_string(first + 1);
+      const std::string up = std::to_string(second + 1);
+      const std::string name = "efa-loadings-" + across + "-" + up;
+      const std::string svg = draw_svg(plot::loading_width, plot::loading_height,
+                                       [&](figure::canvas& target) { plot::draw_loadings(target, plot); });
+      out += figure_html("figure-" + name,
+                         inline_svg(svg, name, "Loading plot of common factors " + across + " and " + up,
+                                    "Each variable as a labelled point at its loadings on Factor" + across +
+                                        " (across) and Factor" + up + " (up), inside the unit circle."),
+                         "Loadings on common factors " + across + " and " + up + ".");
+    }
+  }
+  if (out.empty()) return {};
+  return "<h3 id=\"efa-loading-plots\">Loading plots</h3>\n<div class=\"gallery\">\n" + out + "</div>\n";
 }
 
 }  // namespace
@@ -108,17 +148,11 @@ page_section efa_section(const std::optional<efa_solution>& solution, const std:
   table.set_note("Bold: |loading| &ge; " + fixed_number(cut, 2) +
                  ". h&sup2;: communality; u&sup2;: uniqueness; com: Hofmann&rsquo;s complexity.");
 
-  plot::pattern_input heat{data_name, "common factors: " + s.method + ", " + s.rotation + " rotation",
-                           pattern.sort_pattern()};
-  figure::canvas measure;
-  measure.open_scratch();
-  const figure::size extent = plot::pattern_size(measure, heat);
-  const std::string svg = draw_svg(extent.width, extent.height, [&](figure::canvas& target) { plot::draw_pattern(target, heat); });
-  const std::string figure = figure_html(
-      "figure-efa-pattern",
-      inline_svg(svg, "efa-pattern", "Common-factor pattern heat map",
-                 "The loadings of the " + std::to_string(s.variables.size()) + " variables on " +
-                     std::to_string(s.factors) + " common factors as coloured cells, in the order of the table."),
+  const std::string figure = heat_map_figure(
+      {data_name, "common factors: " + s.method + ", " + s.rotation + " rotation", pattern.sort_pattern()},
+      "efa-pattern", "Common-factor pattern heat map",
+      "The loadings of the " + std::to_string(s.variables.size()) + " variables on " + std::to_string(s.factors) +
+          " common factors as coloured cells, in the order of the table.",
       "The common-factor pattern as a heat map.");
   html += "<h3 id=\"efa-pattern\">Pattern</h3>\n" + beside(table.html(), figure);
 
@@ -126,10 +160,17 @@ page_section efa_section(const std::optional<efa_solution>& solution, const std:
     html += "<h3 id=\"efa-phi\">Factor correlations and structure</h3>\n";
     html += paragraph("The rotation lets the factors correlate: &Phi; holds their correlations, and the structure "
                       "matrix the correlations of the variables with the factors (pattern times &Phi;).");
-    html += square_table("Factor correlations (Phi)", s.phi, labels);
+    const std::string phi_figure = heat_map_figure(
+        {data_name, "factor correlations (phi) of the pattern", labelled_matrix(s.phi, labels, labels)}, "efa-phi",
+        "Factor correlations heat map",
+        "The correlations of the " + std::to_string(s.factors) + " common factors as coloured cells.",
+        "The factor correlations as a heat map.");
+    html += beside(square_table("Factor correlations (Phi)", s.phi, labels), phi_figure);
     const matrix structure = labelled_matrix(s.structure, s.variables, labels);
     html += pattern_table("Structure: correlations of the variables with the factors", structure, cut).html();
   }
+  html += loading_plots(pattern, data_name,
+                        std::string("common-factor solution of tarvona-efa, ") + (s.oblique() ? "oblique" : "orthogonal"));
   return {"efa", title, html};
 }
 

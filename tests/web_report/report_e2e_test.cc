@@ -63,7 +63,8 @@ TEST(ReportPageTest, SurveyWithEveryCompanionIsOneSelfContainedPage) {
   for (const std::string& reference : values_after(page, "url(", ')')) {
     EXPECT_TRUE(reference[0] == '#' && unique.count(reference.substr(1))) << reference;
   }
-  EXPECT_GT(count_of(page, "xlink:href=\"#efa-pattern-"), 20u) << "the glyphs of the last figure keep their prefix";
+  EXPECT_GT(count_of(page, "xlink:href=\"#efa-pattern-"), 20u) << "the glyphs of each figure keep their prefix";
+  EXPECT_GT(count_of(page, "xlink:href=\"#efa-loadings-2-3-"), 20u) << "the glyphs of each figure keep their prefix";
 
   std::vector<std::string> headings;
   for (const std::string& heading : values_after(page, "-heading\">", '<'))
@@ -74,9 +75,10 @@ TEST(ReportPageTest, SurveyWithEveryCompanionIsOneSelfContainedPage) {
                                       "6. Reliability of the scales by tarvona-scales", "7. How this page was made"}));
   EXPECT_EQ(values_after(page, "<figure id=\"", '"'),
             (std::vector<std::string>{"figure-scree", "figure-pattern", "figure-loadings-1-2", "figure-loadings-1-3",
-                                      "figure-loadings-2-3", "figure-scores", "figure-efa-pattern"}));
-  EXPECT_EQ(7u, count_of(page, "role=\"img\" aria-labelledby="));
-  EXPECT_EQ(7u, count_of(page, "<figcaption>"));
+                                      "figure-loadings-2-3", "figure-scores", "figure-efa-pattern", "figure-efa-phi",
+                                      "figure-efa-loadings-1-2", "figure-efa-loadings-1-3", "figure-efa-loadings-2-3"}));
+  EXPECT_EQ(11u, count_of(page, "role=\"img\" aria-labelledby="));
+  EXPECT_EQ(11u, count_of(page, "<figcaption>"));
   EXPECT_EQ(std::string::npos, page.find("Not available")) << "everything is there";
 
   // The rotated pattern in the program's groups, largest signed loading first.
