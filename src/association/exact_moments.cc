@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 #include "association/exact_comoments.h"
 #include "association/moment_rounding.h"
@@ -26,7 +27,9 @@ moment_stream::moment_stream(int variables, int threads) {
 exact_moments_result moment_stream::finish() {
   pipeline_->finish();
   if (!pipeline_->within_limit()) matrix_error("not enough memory for matrix", "");
-  if (observations_ > std::numeric_limits<std::uint32_t>::max()) matrix_error("too many observations", "");
+  // The sums of the values are exact for up to 2^32 - 1 observations.
+  if (observations_ > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("too many observations: at most 4294967295 can be added");
   exact_moments_result result;
   result.observations = observations_;
   rounded_moments moments =

@@ -44,7 +44,8 @@ class moment_stream {
     pipeline_->commit_row();
     ++observations_;
   }
-  /// Ends the stream (at least one observation) and rounds the moments.
+  /// Ends the stream (at least one observation) and rounds the moments;
+  /// throws std::length_error past 2^32 - 1 observations.
   exact_moments_result finish();
 
  private:

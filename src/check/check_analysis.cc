@@ -60,10 +60,10 @@ int strongest_partner(const Eigen::MatrixXd& r, int j) {
 
 std::string data_file_name(const std::string& data_set) { return data_set_base_name(data_set) + ".dat"; }
 
-check_results analyse_scan(data_scan scan, const check_options& options) {
+check_results analyse_data(data_table table, const check_options& options) {
   check_results results;
-  results.data = std::move(scan);
-  const data_scan& data = results.data;
+  results.data = std::move(table);
+  const data_table& data = results.data;
   for (int j = 0; j < data.variables; ++j) {
     (data.standard_deviations[static_cast<std::size_t>(j)] == 0.0 ? results.constant : results.analysed)
         .push_back(j);
@@ -85,7 +85,7 @@ check_results analyse_scan(data_scan scan, const check_options& options) {
 }
 
 check_results run_check(const check_options& options) {
-  return analyse_scan(scan_data_file(data_file_name(options.data_set)), options);
+  return analyse_data(read_data_file(data_file_name(options.data_set)), options);
 }
 
 }  // namespace tarvona

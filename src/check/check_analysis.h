@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "check/adequacy.h"
-#include "check/data_scan.h"
 #include "check/minimum_average_partial.h"
 #include "check/parallel_analysis.h"
+#include "data_set/data_table.h"
 
 namespace tarvona {
 
@@ -32,7 +32,7 @@ inline constexpr double near_duplicate_correlation = 0.95;
 inline constexpr double isolated_correlation = 0.2;
 
 struct check_results {
-  data_scan data;
+  data_table data;
   std::vector<int> constant;  ///< indices (in the file) of constant variables
   std::vector<int> analysed;  ///< indices (in the file) of the others
   /// Everything below is about the analysed variables, numbered in their
@@ -59,11 +59,11 @@ int strongest_partner(const Eigen::MatrixXd& r, int j);
 /// The name of the data file: data_set_base_name + ".dat".
 std::string data_file_name(const std::string& data_set);
 
-/// Reads the data set and computes everything; throws check_error when the
+/// Reads the data set and computes everything; throws data_error when the
 /// data cannot be read.
 check_results run_check(const check_options& options);
 
-/// The analysis of an already scanned data set.
-check_results analyse_scan(data_scan scan, const check_options& options);
+/// The analysis of a data set already read.
+check_results analyse_data(data_table data, const check_options& options);
 
 }  // namespace tarvona

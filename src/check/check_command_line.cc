@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "check/number_token.h"
+#include "data_set/number_token.h"
 #include "companion_cli/companion_arguments.h"
 #include "figure/canvas.h"
 #include "run/data_set_name.h"

@@ -25,7 +25,7 @@ json names_of(const std::vector<std::string>& names, const std::vector<int>& ind
 }
 
 json data_part(const check_results& results) {
-  const data_scan& data = results.data;
+  const data_table& data = results.data;
   json odd = json::array();
   for (const odd_value& value : data.first_odd_values) {
     odd.push_back({{"line", value.line},

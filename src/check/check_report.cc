@@ -73,7 +73,7 @@ std::string file_names(const check_results& results, const std::vector<int>& var
   return list;
 }
 
-std::string odd_values_block(const data_scan& data) {
+std::string odd_values_block(const data_table& data) {
   if (data.odd_value_count == 0) return "  Value tokens that are not numbers: none\n";
   const bool all = data.odd_value_count <= static_cast<long long>(data.first_odd_values.size());
   std::string out =
@@ -90,7 +90,7 @@ std::string odd_values_block(const data_scan& data) {
 }
 
 std::string data_block(const check_results& results) {
-  const data_scan& data = results.data;
+  const data_table& data = results.data;
   std::string out = "1. Data: " + column_label(data.file_name, 60) + "\n";
   out += "  Observations: " + std::to_string(data.observations) + "\n";
   out += "  Variables: " + std::to_string(data.variables) + "\n";

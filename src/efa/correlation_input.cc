@@ -8,7 +8,7 @@
 
 #include "check/adequacy.h"
 #include "check/check_analysis.h"
-#include "check/data_scan.h"
+#include "data_set/data_table.h"
 #include "efa/efa_error.h"
 #include "matrix/matrix.h"
 #include "run/data_set_name.h"
@@ -27,20 +27,25 @@ std::string shown(double value) { return std::string(format_general(value, 6).vi
 }  // namespace
 
 efa_input read_data_set(const std::string& data_set) {
-  data_scan scan = scan_data_file(data_file_name(data_set));
-  efa_input input;
-  input.base = data_set_base_name(data_set);
-  input.source = scan.file_name;
-  input.observations = scan.observations;
-  input.names = scan.labels;
-  for (int j = 0; j < scan.variables; ++j) {
-    if (scan.standard_deviations[static_cast<std::size_t>(j)] == 0.0)
-      throw efa_error(scan.file_name + ": variable " + scan.labels[static_cast<std::size_t>(j)] +
-                      " is constant; leave it out (tarvona-check lists every constant variable)");
+  return input_from_table(read_data_file(data_file_name(data_set)), data_set_base_name(data_set));
+}
+
+efa_input input_from_table(data_table table, const std::string& base) {
+  for (int j = 0; j < table.variables; ++j) {
+    if (table.standard_deviations[static_cast<std::size_t>(j)] != 0.0) continue;
+    const std::string& label = table.labels[static_cast<std::size_t>(j)];
+    if (table.file_name.empty()) throw efa_error("variable " + label + " is constant; leave it out");
+    throw efa_error(table.file_name + ": variable " + label +
+                    " is constant; leave it out (tarvona-check lists every constant variable)");
   }
-  input.r = std::move(scan.correlations);
-  input.means = std::move(scan.means);
-  input.standard_deviations = std::move(scan.standard_deviations);
+  efa_input input;
+  input.base = base;
+  input.source = table.file_name;
+  input.observations = table.observations;
+  input.names = std::move(table.labels);
+  input.r = std::move(table.correlations);
+  input.means = std::move(table.means);
+  input.standard_deviations = std::move(table.standard_deviations);
   return input;
 }
 
@@ -99,7 +104,8 @@ void require_positive_definite(const efa_input& input) {
   // and a variable that is a combination of others can be named.
   const bool singular = std::abs(eigenvalues(0)) <= 1e-9;
   std::string message =
-      input.source + ": the correlation matrix is not positive definite (smallest eigenvalue " +
+      (input.source.empty() ? std::string() : input.source + ": ") +
+      "the correlation matrix is not positive definite (smallest eigenvalue " +
       (singular ? std::string("0") : std::string(format_general(eigenvalues(0), 4).view())) + ")";
   const adequacy_result adequacy =
       singular ? assess_adequacy(input.r, std::max(input.observations, 2)) : adequacy_result{};

@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "check/number_token.h"
+#include "data_set/number_token.h"
 #include "companion_cli/companion_arguments.h"
 #include "run/data_set_name.h"
 #include "text/number_text.h"

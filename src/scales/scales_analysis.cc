@@ -7,9 +7,9 @@
 #include <optional>
 #include <sstream>
 
+#include "data_set/data_table.h"
 #include "matrix/matrix.h"
 #include "run/data_set_name.h"
-#include "scales/data_file.h"
 #include "scales/item_moments.h"
 #include "scales/pattern_scales.h"
 #include "scales/scale_scores.h"
@@ -56,6 +56,43 @@ std::string output_path(const scales_options& options, const std::string& name) 
   return options.output_dir + (options.output_dir.back() == '/' ? "" : "/") + name;
 }
 
+void list_scale_items(scales_results& results) {
+  results.omega_items.clear();
+  for (const scale_key& scale : results.keys)
+    results.omega_items.insert(results.omega_items.end(), scale.items.begin(), scale.items.end());
+  std::sort(results.omega_items.begin(), results.omega_items.end());
+  results.omega_items.erase(std::unique(results.omega_items.begin(), results.omega_items.end()),
+                            results.omega_items.end());
+}
+
+void measure_scales(scales_results& results, const data_pass& pass, const scales_options& options,
+                    observation_visitor* visitor, item_moments* moments_out) {
+  list_scale_items(results);
+  data_request request;
+  request.variables = results.omega_items;
+  request.visitor = visitor;
+  const item_moments moments = moments_of_items(pass(request));
+  for (const scale_key& scale : results.keys)
+    results.scales.push_back(scale_reliability(scale, moments, results.labels, options.range));
+
+  // The general factor of every item of the scales, as the data key them.
+  const int factors =
+      options.omega_factors > 0 ? options.omega_factors : static_cast<int>(results.keys.size());
+  results.omega = schmid_leiman_omega(moments.correlations, results.omega_items, factors);
+  if (moments_out) *moments_out = moments;
+}
+
+namespace {
+
+// Hands each observation of the pass to the scale scores.
+struct scores_visitor : observation_visitor {
+  scale_scores& scores;
+  explicit scores_visitor(scale_scores& into) : scores(into) {}
+  void visit(std::string_view label, const double* values) override { scores.add(label, values); }
+};
+
+}  // namespace
+
 scales_results run_scales(const scales_options& options) {
   scales_results results;
   results.base = data_set_base_name(options.data_set);
@@ -80,29 +117,17 @@ scales_results run_scales(const scales_options& options) {
     results.turned_factors = std::move(found.turned_factors);
   }
 
-  for (const scale_key& scale : results.keys)
-    results.omega_items.insert(results.omega_items.end(), scale.items.begin(), scale.items.end());
-  std::sort(results.omega_items.begin(), results.omega_items.end());
-  results.omega_items.erase(std::unique(results.omega_items.begin(), results.omega_items.end()),
-                            results.omega_items.end());
-
+  list_scale_items(results);
   std::optional<scale_scores> scores;
-  if (options.scores) scores.emplace(results.keys, results.omega_items);
-  const item_moments moments =
-      read_item_moments(data, results.omega_items, [&](std::string_view label, const double* values) {
-        if (scores) scores->add(label, values);
-      });
-  for (const scale_key& scale : results.keys)
-    results.scales.push_back(scale_reliability(scale, moments, results.labels, options.range));
-
-  // The general factor of every item of the scales, as the data key them.
-  const Eigen::VectorXd sd = moments.covariance.diagonal().cwiseSqrt();
-  const Eigen::MatrixXd r =
-      sd.cwiseInverse().asDiagonal() * moments.covariance * sd.cwiseInverse().asDiagonal();
-  const int factors =
-      options.omega_factors > 0 ? options.omega_factors : static_cast<int>(results.keys.size());
-  results.omega = schmid_leiman_omega(r, results.omega_items, factors);
-
+  std::optional<scores_visitor> visitor;
+  if (options.scores) {
+    scores.emplace(results.keys, results.omega_items);
+    visitor.emplace(*scores);
+  }
+  item_moments moments;
+  measure_scales(
+      results, [&](const data_request& request) { return data.read(request); }, options,
+      visitor ? &*visitor : nullptr, &moments);
   if (scores) {
     results.scores_file = output_path(options, results.base + ".ssc");
     scores->write(moments, options.range, results.scores_file);

@@ -4,10 +4,14 @@
 // factor's omegas.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "data_set/data_table.h"
+
 #include "scales/general_omega.h"
+#include "scales/item_moments.h"
 #include "scales/scale_keys.h"
 #include "scales/scale_statistics.h"
 
@@ -45,8 +49,23 @@ struct scales_results {
 };
 
 /// Runs the analysis and writes the scores file when asked; throws
-/// scales_error on anything it cannot read or write.
+/// scales_error (data_error for the data set) on anything it cannot read or
+/// write.
 scales_results run_scales(const scales_options& options);
+
+/// One pass over a data set (a data file or values in memory) for the
+/// variables a request names.
+using data_pass = std::function<data_table(const data_request&)>;
+
+/// Sets results.omega_items: every item of results.keys, in data order.
+void list_scale_items(scales_results& results);
+
+/// Everything that follows once results.labels and results.keys are known:
+/// one pass over the items (seen by `visitor` too, when given), each
+/// scale's reliability and the general factor's omegas; the items' moments
+/// into `moments` when given.
+void measure_scales(scales_results& results, const data_pass& pass, const scales_options& options,
+                    observation_visitor* visitor = nullptr, item_moments* moments = nullptr);
 
 /// `name` inside the output directory.
 std::string output_path(const scales_options& options, const std::string& name);

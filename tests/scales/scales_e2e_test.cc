@@ -243,8 +243,8 @@ TEST(ScalesEndToEndTest, ErrorsHaveOneMessageAndTheirExitCode) {
        {"data", "--keys", "keys.txt"},
        "3 4\nA1 A2 C1 C2\nx 1 2 3 4\ny 2 3 4 5\nz 3 1 2\n   \n",
        1,
-       "tarvona-scales: DATA.dat: the file ends in observation 3, short of the 3 observations its header "
-       "announces\n"},
+       "tarvona-scales: DATA.dat: the file ends in observation 3 (z), short of the 3 observations of 4 "
+       "variables its header announces (tarvona needs a line end or a blank after the last value)\n"},
       {"zero variance",
        {"data", "--keys", "zero.txt"},
        "",
