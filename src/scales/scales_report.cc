@@ -125,6 +125,11 @@ std::string format_scales_report(const scales_results& results, const scales_opt
     if (!results.single_item_factors.empty())
       out += wrapped("  Left out, alone on their factor:", results.single_item_factors, 4);
   }
+  if (results.polychoric) {
+    out += "  Ordinal alpha and omega: from the items' polychoric correlations";
+    out += results.polychoric->smoothed ? ",\n  smoothed (not positive definite)\n" : "\n";
+    if (!results.polychoric_file.empty()) out += "  Polychoric matrix written to " + column_label(results.polychoric_file, 50) + "\n";
+  }
   if (options.range.nominal)
     out += "  Reversed items: " + std::string(format_general(options.range.maximum, 6).view()) + " + " +
            std::string(format_general(options.range.minimum, 6).view()) +
