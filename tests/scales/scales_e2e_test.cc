@@ -342,3 +342,28 @@ TEST(ScalesEndToEndTest, HelpFitsIn80Columns) {
 
 }  // namespace
 }  // namespace tarvona::testing
+
+namespace tarvona::testing {
+namespace {
+
+// Ordinal alpha: psych's alpha() of the survey's polychoric matrix gives
+// 0.8176 for SLEEP ENERGY FITNESS APPETITE, with r.drop 0.7264 for SLEEP;
+// the items' means stay those of the answers.
+TEST(ScalesPolychoricTest, OrdinalAlphaOfTheSurvey) {
+  temp_dir dir;
+  dir.write("SURVEY.dat", read_file(std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat"));
+  dir.write("keys.txt", "Health: SLEEP ENERGY FITNESS APPETITE\n");
+  const run_result run = run_scales(dir, {"survey", "--keys", "keys.txt", "--cor", "poly"});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  EXPECT_NE(std::string::npos, run.output.find("\n  Ordinal alpha and omega: from the items' polychoric correlations\n"
+                                               "  Polychoric matrix written to SURVEY.pcr\n"));
+  EXPECT_NE(std::string::npos, run.output.find("  Cronbach's alpha: 0.8176 ")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("    SLEEP             4.1667  1.2979  0.7264  0.8105")) << run.output;
+  const nlohmann::json document = nlohmann::json::parse(dir.read("SURVEY.scales.json"));
+  EXPECT_EQ("polychoric", document["correlation"]);
+  EXPECT_EQ(4u, document["thresholds"].size());
+  EXPECT_EQ(0u, dir.read("SURVEY.pcr").find("4 4 \r\nSLEEP ENERGY FITNESS APPETITE \r\n"));
+}
+
+}  // namespace
+}  // namespace tarvona::testing
