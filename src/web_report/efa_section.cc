@@ -56,6 +56,26 @@ std::string square_table(const std::string& caption, const std::vector<std::vect
   return table.html();
 }
 
+// The items' thresholds: one row an item, its thresholds in increasing
+// order (items with fewer categories leave their last cells empty).
+std::string thresholds_part(const efa_solution& s) {
+  std::size_t most = 0;
+  for (const std::vector<double>& list : s.thresholds) most = std::max(most, list.size());
+  std::vector<column> columns = {{"Item"}};
+  for (std::size_t t = 0; t < most; ++t) columns.push_back({"&tau;<sub>" + std::to_string(t + 1) + "</sub>", true});
+  html_table table("Thresholds of the items (normal quantiles of their cumulative proportions)", columns);
+  for (std::size_t j = 0; j < s.thresholds.size(); ++j) {
+    std::vector<cell> cells;
+    for (std::size_t t = 0; t < most; ++t)
+      cells.push_back(t < s.thresholds[j].size() ? number_cell(s.thresholds[j][t], 3) : cell{"", false, {}});
+    table.add_row(s.variables[j], cells);
+  }
+  return "<h3 id=\"efa-thresholds\">Polychoric correlations</h3>\n" +
+         paragraph("The factors are fitted to the items&rsquo; polychoric correlations: each item is read as a "
+                   "normal variable cut at its thresholds into its ordered categories.") +
+         table.html();
+}
+
 // A heat map as tarvona-plot draws it, inside a figure of the page.
 std::string heat_map_figure(const plot::pattern_input& heat, const std::string& name, const std::string& title,
                             const std::string& description, const std::string& caption) {
@@ -106,7 +126,7 @@ page_section efa_section(const std::optional<efa_solution>& solution, const std:
   }
   const efa_solution& s = *solution;
   const std::vector<std::string> labels = factor_labels(s.factors);
-  std::string html = facts({
+  std::vector<std::pair<std::string, std::string>> entries = {
       {"Method", escape_html(s.method)},
       {"Rotation", escape_html(s.rotation)},
       {"Factors", std::to_string(s.factors)},
@@ -114,13 +134,22 @@ page_section efa_section(const std::optional<efa_solution>& solution, const std:
       {"Variables", std::to_string(s.variables.size())},
       {"Converged", std::string(s.converged ? "yes" : "<strong>no</strong>") + ", after " +
                         std::to_string(s.iterations) + (s.iterations == 1 ? " iteration" : " iterations")},
-  });
+  };
+  if (s.correlation == "polychoric") {
+    entries.insert(entries.begin() + 3,
+                   {"Correlations", std::string("polychoric (two-step maximum likelihood") +
+                                        (s.smoothed ? "; smoothed, not positive definite)" : ")")});
+  } else if (s.correlation == "pearson") {
+    entries.insert(entries.begin() + 3, {"Correlations", "Pearson"});
+  }
+  std::string html = facts(entries);
   if (!s.heywood.empty()) {
     std::string names;
     for (const std::string& name : s.heywood) names += (names.empty() ? "" : ", ") + escape_html(name);
     html += "<p class=\"missing\"><strong>Heywood case:</strong> a communality of 1 or more, or a uniqueness at "
             "its bound, for " + names + ". Read the solution with care.</p>\n";
   }
+  if (s.correlation == "polychoric") html += thresholds_part(s);
   html += "<h3 id=\"efa-fit\">Fit</h3>\n" + fit_table(s.fit, s.undefined_reason);
 
   const matrix pattern = labelled_matrix(s.loadings, s.variables, labels);

@@ -318,3 +318,26 @@ TEST(ReportErrorsTest, CommandLine) {
 
 }  // namespace
 }  // namespace tarvona::testing
+
+namespace tarvona::testing {
+namespace {
+
+// A solution of tarvona-efa --cor poly: the page says which correlations
+// were factored and shows the items' thresholds as a table.
+TEST(ReportPageTest, PolychoricSolutionShowsItsThresholds) {
+  temp_dir dir;
+  run_survey(dir);
+  const run_result efa = run_binary(TARVONA_EFA_BINARY, dir, {"survey", "--cor", "poly"});
+  ASSERT_EQ(0, efa.exit_code) << efa.errors;
+  ASSERT_EQ(0, run_report(dir, {"survey"}).exit_code);
+  const std::string page = dir.read("SURVEY.html");
+  EXPECT_NE(std::string::npos,
+            page.find("<dt>Correlations</dt><dd>polychoric (two-step maximum likelihood)</dd>"));
+  const std::string thresholds =
+      table_of(page, "Thresholds of the items (normal quantiles of their cumulative proportions)");
+  EXPECT_NE(std::string::npos, thresholds.find("<th scope=\"row\">SLEEP</th><td class=\"num\">-2.475</td>"))
+      << thresholds;
+}
+
+}  // namespace
+}  // namespace tarvona::testing
