@@ -28,11 +28,10 @@ class CMakeBuild(build_ext):
         else:
             build_dir = os.path.abspath(os.path.join(self.build_temp, "cmake"))
         os.makedirs(build_dir, exist_ok=True)
-        if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")) or not os.environ.get("TARVONA_BUILD_DIR"):
-            subprocess.run(["cmake", "-S", SOURCE, "-B", build_dir, "-DCMAKE_BUILD_TYPE=Release",
-                            "-DTARVONA_TESTS=OFF", f"-DPython3_EXECUTABLE={sys.executable}"], check=True)
-        else:
-            subprocess.run(["cmake", "-B", build_dir, f"-DPython3_EXECUTABLE={sys.executable}"], check=True)
+        settings = [f"-DPython3_EXECUTABLE={sys.executable}"]
+        if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
+            settings += ["-DCMAKE_BUILD_TYPE=Release", "-DTARVONA_TESTS=OFF"]
+        subprocess.run(["cmake", "-S", SOURCE, "-B", build_dir, *settings], check=True)
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "2")
         subprocess.run(["cmake", "--build", build_dir, "--target", "tarvona_python", "-j", jobs], check=True)
         built = [name for name in os.listdir(build_dir) if name.startswith("_core.") and name.endswith(".so")]

@@ -91,7 +91,7 @@ def test_efa_equals_the_companion(tmp_path, survey, arguments, keywords):
 def test_efa_scores_are_the_companions(tmp_path, survey):
     for method in ("regression", "bartlett", "tenberge"):
         companion(tmp_path, "efa", "--factors", "3", "--scores", method)
-        lines = (tmp_path / "SURVEY.esc").read_text().split("\r\n")
+        lines = (tmp_path / "SURVEY.esc").read_text().splitlines()
         written = np.array([[float(v) for v in line.split()[1:]] for line in lines[2:] if line.strip()])
         scores = tarvona.efa(survey, 3).scores(survey, method)
         assert list(scores.index) == list(survey.index)
@@ -132,7 +132,7 @@ def test_reversed_items_and_scores_follow_the_companion(tmp_path, survey):
     expected = json.loads(run.stdout)
     result = tarvona.scales(survey, {"Mixed": ["PAY", "-TASKS", "BOSS", "-SLEEP"]})
     assert result.to_dict()["scales"] == expected["scales"]
-    lines = (tmp_path / "SURVEY.ssc").read_text().split("\r\n")
+    lines = (tmp_path / "SURVEY.ssc").read_text().splitlines()
     written = np.array([float(line.split()[1]) for line in lines[2:] if line.strip()])
     np.testing.assert_allclose(result.scores["Mixed"].to_numpy(), written, rtol=1e-6)
 
@@ -149,7 +149,7 @@ def test_correlations_are_the_programs(tmp_path, survey):
     assert (np.diag(r.to_numpy()) == 1.0).all()
     shutil.copy(SURVEY, tmp_path / "SURVEY.dat")
     subprocess.run([os.path.join(BIN, "tarvona"), "SURVEY", "-N1"], cwd=tmp_path, capture_output=True, check=True)
-    lines = (tmp_path / "SURVEY.cor").read_text().split("\r\n")
+    lines = (tmp_path / "SURVEY.cor").read_text().splitlines()
     cor = [line.split() for line in lines[2:] if line.strip()]
     for j, row in enumerate(cor):
         for k, text in enumerate(row[1:]):
@@ -195,7 +195,8 @@ ERRORS = [
     ("method", lambda: tarvona.efa(np.random.default_rng(1).standard_normal((50, 4)), 1, method="mle"),
      ValueError, "not a method (minres, ml, pa, pc): mle"),
     ("rotation", lambda: tarvona.efa(np.random.default_rng(1).standard_normal((50, 4)), 2, rotation="obmin"),
-     ValueError, "not a rotation (varimax, "),
+     ValueError, "not a rotation (none, varimax, quartimax, equamax, geominT, bentlerT, oblimin, quartimin, "
+     "geominQ, bentlerQ, promax): obmin"),
     ("rotation option", lambda: tarvona.efa(np.random.default_rng(1).standard_normal((50, 4)), 2, delta=1),
      TypeError, "unknown rotation option 'delta'"),
     ("not a correlation matrix", lambda: tarvona.efa(correlation=np.array([[1, 0.5], [0.4, 1.0]]), n_obs=10,
