@@ -70,12 +70,12 @@ clang_runtime=$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null
 install_missing ${need[@]+"${need[@]}"}
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTARVONA_FUZZ=ON -DTARVONA_TESTS=OFF
-cmake --build build-fuzz -j"$jobs" --target fuzz_matrix_file fuzz_run fuzz_report fuzz_import fuzz_efa_correlations fuzz_scale_keys
+cmake --build build-fuzz -j"$jobs" --target fuzz_matrix_file fuzz_run fuzz_report fuzz_import fuzz_efa_correlations fuzz_scale_keys fuzz_partial_moments
 # A fixed seed and a fixed number of runs keep this part repeatable.
 fuzz_runs=${FUZZ_RUNS:-10000}
 # The targets work in a private directory of their own, so every path handed
 # to them is absolute.
-for target in fuzz_matrix_file fuzz_run fuzz_report fuzz_import fuzz_efa_correlations fuzz_scale_keys; do
+for target in fuzz_matrix_file fuzz_run fuzz_report fuzz_import fuzz_efa_correlations fuzz_scale_keys fuzz_partial_moments; do
   scratch=$(mktemp -d)
   corpus="$PWD/tests/fuzz/corpus/$target"
   build-fuzz/tests/fuzz/$target -runs=0 -rss_limit_mb=2048 -timeout=10 "$corpus"
