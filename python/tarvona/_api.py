@@ -1,16 +1,31 @@
 """The package's functions: data in, pandas results out.
 
 The numbers come from the C++ analyses as the companions' JSON documents,
-whose doubles are printed so that they read back to the same bits. pandas is
-imported when a function first needs it, so that importing the package stays
-quick.
+whose doubles are printed so that they read back to the same bits. numpy and
+pandas are imported when a function first needs them, so that importing the
+package stays quick.
 """
 
+import importlib
 import json
 
-import numpy as np
-
 from . import _core
+
+
+class _LazyModule:
+    """A module imported at the first use of one of its names."""
+
+    def __init__(self, name):
+        self._name = name
+        self._module = None
+
+    def __getattr__(self, attribute):
+        if self._module is None:
+            self._module = importlib.import_module(self._name)
+        return getattr(self._module, attribute)
+
+
+np = _LazyModule("numpy")
 
 _CORRELATION_METHODS = ("pearson", "polychoric")
 _ROTATION_OPTIONS = ("gamma", "epsilon", "kappa", "normalize", "max_iterations", "starts", "seed")
@@ -19,9 +34,7 @@ _FILE_KEYS = ("data_set", "source", "files", "data_file", "plot_file", "file")
 
 
 def _pandas():
-    import pandas
-
-    return pandas
+    return importlib.import_module("pandas")
 
 
 def _labels_and_values(data, columns=None):

@@ -76,8 +76,6 @@ def test_check_equals_the_companion(tmp_path, survey):
 def test_efa_equals_the_companion(tmp_path, survey, arguments, keywords):
     expected = companion(tmp_path, "efa", *arguments)
     result = tarvona.efa(survey, **keywords)
-    expected["factors_chosen_by"] = result.to_dict()["factors_chosen_by"] if not keywords else \
-        expected["factors_chosen_by"]
     assert result.to_dict() == without_files(expected)
     assert result.n_factors == expected["factors"]
     assert result.loadings.to_numpy().tolist() == expected["loadings"]
