@@ -125,7 +125,7 @@ def correlations(data, method="pearson", *, columns=None):
     >>> import numpy as np, tarvona
     >>> r = tarvona.correlations(np.array([[1.0, 2.0], [2.0, 4.5], [3.0, 5.0]]), columns=["a", "b"])
     >>> round(r.loc["a", "b"], 4)
-    0.9538
+    0.9333
     """
     _require_pearson(method)
     labels, values = _labels_and_values(data, columns)

@@ -266,3 +266,12 @@ def test_estimator_in_a_pipeline(survey):
 def test_polychoric_is_named():
     with pytest.raises(NotImplementedError):
         tarvona.correlations(np.ones((3, 2)), method="polychoric")
+
+
+def test_docstring_examples_run():
+    import doctest
+
+    import tarvona._api
+
+    failed, attempted = doctest.testmod(tarvona._api)
+    assert attempted > 0 and failed == 0
