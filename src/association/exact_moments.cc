@@ -2,9 +2,11 @@
 
 #include <cstdint>
 #include <limits>
+#include <stdexcept>
 
 #include "association/exact_comoments.h"
 #include "association/moment_rounding.h"
+#include "association/partial_moments.h"
 #include "association/pair_sums.h"
 #include "matrix/memory_limit.h"
 #include "run/fatal_error.h"
@@ -26,7 +28,9 @@ moment_stream::moment_stream(int variables, int threads) {
 exact_moments_result moment_stream::finish() {
   pipeline_->finish();
   if (!pipeline_->within_limit()) matrix_error("not enough memory for matrix", "");
-  if (observations_ > std::numeric_limits<std::uint32_t>::max()) matrix_error("too many observations", "");
+  // The sums of the values are exact for up to 2^32 - 1 observations.
+  if (observations_ > std::numeric_limits<std::uint32_t>::max())
+    throw std::length_error("too many observations: at most 4294967295 can be added");
   exact_moments_result result;
   result.observations = observations_;
   rounded_moments moments =
@@ -35,12 +39,21 @@ exact_moments_result moment_stream::finish() {
     result.not_finite = moments.variable;
     return result;
   }
-  const int variables = pipeline_->variables();
-  for (int j = 0; j < variables; ++j) result.means.push_back(pipeline_->sums().mean(j));
+  result.means = std::move(moments.means);
   result.deviations = std::move(moments.deviations);
   result.correlations = std::move(moments.correlations);
   result.constant = std::move(moments.constant);
   return result;
+}
+
+partial_moments moment_stream::finish_partial(std::vector<std::string> labels) {
+  pipeline_->finish();
+  if (!pipeline_->within_limit()) matrix_error("not enough memory for matrix", "");
+  // The sums of one stream hold up to 2^32 - 1 observations; merged shards
+  // may hold more.
+  if (observations_ > std::numeric_limits<std::uint32_t>::max())
+    throw partial_moments_error("more than 4294967295 observations in one shard");
+  return partial_moments(*pipeline_, static_cast<std::uint64_t>(observations_), std::move(labels));
 }
 
 exact_moments_result exact_moments(const double* values, long long observations, int variables,

@@ -73,7 +73,7 @@ std::string file_names(const check_results& results, const std::vector<int>& var
   return list;
 }
 
-std::string odd_values_block(const data_scan& data) {
+std::string odd_values_block(const data_table& data) {
   if (data.odd_value_count == 0) return "  Value tokens that are not numbers: none\n";
   const bool all = data.odd_value_count <= static_cast<long long>(data.first_odd_values.size());
   std::string out =
@@ -90,7 +90,7 @@ std::string odd_values_block(const data_scan& data) {
 }
 
 std::string data_block(const check_results& results) {
-  const data_scan& data = results.data;
+  const data_table& data = results.data;
   std::string out = "1. Data: " + column_label(data.file_name, 60) + "\n";
   out += "  Observations: " + std::to_string(data.observations) + "\n";
   out += "  Variables: " + std::to_string(data.variables) + "\n";
@@ -139,6 +139,15 @@ std::string data_block(const check_results& results) {
 std::string adequacy_block(const check_results& results) {
   std::string out = "2. Adequacy\n";
   if (!results.analysable()) return out + "  Not computed: fewer than two variables vary.\n";
+  if (results.polychoric) {
+    out += "  Correlations: polychoric (two-step maximum likelihood)";
+    out += results.polychoric->smoothed ? "; not positive definite, smoothed\n" : "\n";
+    for (const bound_pair& pair : results.polychoric->bounds) {
+      out += "  At the bound " + std::string(pair.bound > 0 ? "+1" : "-1") + ": " +
+             results.names[static_cast<std::size_t>(pair.row)] + " with " +
+             results.names[static_cast<std::size_t>(pair.column)] + "\n";
+    }
+  }
   const adequacy_result& adequacy = results.adequacy;
   if (adequacy.singular()) {
     out += wrapped(
@@ -181,7 +190,9 @@ std::string adequacy_block(const check_results& results) {
 
 std::string parallel_table(const check_results& results, const check_options& options) {
   const bool factors = results.parallel_factors >= 0;
-  std::string out = "  Parallel analysis: " + std::to_string(options.iterations) + " iterations, quantile " +
+  std::string out = "  Parallel analysis: " + std::to_string(options.iterations) +
+                    (results.polychoric ? " resampled data sets (each item shuffled apart), quantile "
+                                        : " iterations, quantile ") +
                     std::string(format_general(options.quantile, 6).view()) + ", seed " +
                     std::to_string(options.seed) + "\n";
   out += std::string("                   Components") + (factors ? "          Common factors" : "") + "\n";

@@ -1,15 +1,12 @@
-// The first pass over the data: for the items the scales use, their means,
-// covariances (divisor n - 1, as R's cov) and observed minima and maxima.
-// Co-moments are updated about the running mean, as the program's own
-// correlation pass does, so data far from zero keep their precision.
+// The items' moments the scales need: for the items the scales use, their
+// means, covariances (divisor n - 1, as R's cov), correlations and observed
+// minima and maxima, from the exact moments of one pass over the data.
 #pragma once
 
 #include <Eigen/Dense>
-#include <functional>
-#include <string_view>
 #include <vector>
 
-#include "scales/data_file.h"
+#include "data_set/data_table.h"
 
 namespace tarvona {
 
@@ -20,17 +17,13 @@ struct item_moments {
   Eigen::VectorXd minima;
   Eigen::VectorXd maxima;
   Eigen::MatrixXd covariance;
+  Eigen::MatrixXd correlations;  ///< the exact correlations of the pass
 
   /// The position of variable `variable` in `items`.
   int position(int variable) const;
 };
 
-/// Sees each observation's label and the values of the items as read.
-using observation_sink = std::function<void(std::string_view label, const double* values)>;
-
-/// Reads every observation of `data` (opened, nothing read yet) for the
-/// variables `items` (increasing indices), showing each to `sink` if set.
-item_moments read_item_moments(data_file& data, const std::vector<int>& items,
-                               const observation_sink& sink = {});
+/// The moments of the variables `table` measured.
+item_moments moments_of_items(const data_table& table);
 
 }  // namespace tarvona

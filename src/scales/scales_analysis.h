@@ -4,10 +4,16 @@
 // factor's omegas.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "data_set/data_table.h"
+#include "polychoric/polychoric_matrix.h"
+
 #include "scales/general_omega.h"
+#include "scales/item_moments.h"
 #include "scales/scale_keys.h"
 #include "scales/scale_statistics.h"
 
@@ -24,6 +30,8 @@ struct scales_options {
   reverse_range range;
   int omega_factors = 0;  ///< 0: as many as there are scales
   bool scores = false;
+  /// Ordinal alpha and omega: from the items' polychoric correlations.
+  bool polychoric = false;
   std::string json_file;  ///< empty: none besides BASE.scales.json; "-": standard output
   std::string output_dir = ".";
 };
@@ -41,12 +49,30 @@ struct scales_results {
   std::vector<scale_statistics> scales;
   std::vector<int> omega_items;  ///< the variables of every scale, in data order
   general_omega omega;
-  std::string scores_file;  ///< written, or empty
+  /// With --cor poly: of omega_items, in their order.
+  std::optional<polychoric_result> polychoric;
+  std::string polychoric_file;  ///< BASE.pcr, written with --cor poly
+  std::string scores_file;      ///< written, or empty
 };
 
 /// Runs the analysis and writes the scores file when asked; throws
-/// scales_error on anything it cannot read or write.
+/// scales_error (data_error for the data set) on anything it cannot read or
+/// write.
 scales_results run_scales(const scales_options& options);
+
+/// One pass over a data set (a data file or values in memory) for the
+/// variables a request names.
+using data_pass = std::function<data_table(const data_request&)>;
+
+/// Sets results.omega_items: every item of results.keys, in data order.
+void list_scale_items(scales_results& results);
+
+/// Everything that follows once results.labels and results.keys are known:
+/// one pass over the items (seen by `visitor` too, when given), each
+/// scale's reliability and the general factor's omegas; the items' moments
+/// into `moments` when given.
+void measure_scales(scales_results& results, const data_pass& pass, const scales_options& options,
+                    observation_visitor* visitor = nullptr, item_moments* moments = nullptr);
 
 /// `name` inside the output directory.
 std::string output_path(const scales_options& options, const std::string& name);

@@ -30,7 +30,7 @@ std::string scientific(double value) {
 }
 
 page_section data_section(const check_results& results) {
-  const data_scan& data = results.data;
+  const data_table& data = results.data;
   std::vector<std::pair<std::string, std::string>> entries = {
       {"File", code(data.file_name)},
       {"Observations", grouped_integer(data.observations)},

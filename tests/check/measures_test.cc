@@ -61,7 +61,7 @@ TEST(MeasuresTest, AgreeWithAnIndependentNumpyComputation) {
 
     check_options options;
     options.iterations = 20;
-    const check_results results = analyse_scan(scan_data_file(dir.file("DATA.dat")), options);
+    const check_results results = analyse_data(read_data_file(dir.file("DATA.dat")), options);
     ASSERT_FALSE(results.adequacy.singular());
     expect_agrees(numpy.at("kmo"), {results.adequacy.kmo}, "KMO");
     expect_agrees(numpy.at("msa"), values_of(results.adequacy.msa), "MSA");

@@ -1,4 +1,4 @@
-#include "check/token_lines.h"
+#include "data_set/token_lines.h"
 
 #include <cstddef>
 #include <cstdio>

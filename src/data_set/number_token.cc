@@ -1,4 +1,4 @@
-#include "check/number_token.h"
+#include "data_set/number_token.h"
 
 namespace tarvona {
 
