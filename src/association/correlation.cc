@@ -104,7 +104,7 @@ void compute_correlations() {
     for (int k = 0; k < variables; ++k)
       correlations.at(j, k) = moments.correlations[static_cast<std::size_t>(j) * width + static_cast<std::size_t>(k)];
   }
-  for (int j = 0; j < variables; ++j) means.at(0, j) = pipeline.sums().mean(j);
+  for (int j = 0; j < variables; ++j) means.at(0, j) = moments.means[static_cast<std::size_t>(j)];
 
   correlations.write_file(result_file("cor"));
   means.write_file(result_file("mns"));

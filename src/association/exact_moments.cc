@@ -6,6 +6,7 @@
 
 #include "association/exact_comoments.h"
 #include "association/moment_rounding.h"
+#include "association/partial_moments.h"
 #include "association/pair_sums.h"
 #include "matrix/memory_limit.h"
 #include "run/fatal_error.h"
@@ -38,12 +39,21 @@ exact_moments_result moment_stream::finish() {
     result.not_finite = moments.variable;
     return result;
   }
-  const int variables = pipeline_->variables();
-  for (int j = 0; j < variables; ++j) result.means.push_back(pipeline_->sums().mean(j));
+  result.means = std::move(moments.means);
   result.deviations = std::move(moments.deviations);
   result.correlations = std::move(moments.correlations);
   result.constant = std::move(moments.constant);
   return result;
+}
+
+partial_moments moment_stream::finish_partial(std::vector<std::string> labels) {
+  pipeline_->finish();
+  if (!pipeline_->within_limit()) matrix_error("not enough memory for matrix", "");
+  // The sums of one stream hold up to 2^32 - 1 observations; merged shards
+  // may hold more.
+  if (observations_ > std::numeric_limits<std::uint32_t>::max())
+    throw partial_moments_error("more than 4294967295 observations in one shard");
+  return partial_moments(*pipeline_, static_cast<std::uint64_t>(observations_), std::move(labels));
 }
 
 exact_moments_result exact_moments(const double* values, long long observations, int variables,

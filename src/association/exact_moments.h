@@ -7,11 +7,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "association/moment_pipeline.h"
 
 namespace tarvona {
+
+class partial_moments;
 
 /// The moments of a stream of observations.
 struct exact_moments_result {
@@ -47,6 +50,9 @@ class moment_stream {
   /// Ends the stream (at least one observation) and rounds the moments;
   /// throws std::length_error past 2^32 - 1 observations.
   exact_moments_result finish();
+  /// Ends the stream (any number of observations) and keeps its exact sums
+  /// unrounded, as one shard's partial moments of the variables `labels`.
+  partial_moments finish_partial(std::vector<std::string> labels);
 
  private:
   std::unique_ptr<moment_pipeline> pipeline_;

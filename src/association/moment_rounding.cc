@@ -1,5 +1,6 @@
 #include "association/moment_rounding.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstddef>
@@ -47,12 +48,27 @@ exact_number exact_value(const exact_sum& sum, int scale) {
 
 exact_number scaled_covariance(const exact_number& sum_j, const exact_number& sum_k, const exact_sum& products,
                                int product_scale, std::uint32_t count) {
-  exact_number scaled_products = exact_value(products, product_scale);
+  return scaled_covariance(sum_j, sum_k, exact_value(products, product_scale), count);
+}
+
+exact_number scaled_covariance(const exact_number& sum_j, const exact_number& sum_k, const exact_number& products,
+                               std::uint64_t count) {
+  exact_number scaled_products = products;
   scaled_products.magnitude = scaled_products.magnitude * big_integer(count);
   return without_trailing_zeros(difference(scaled_products, product(sum_j, sum_k)));
 }
 
-double rounded_deviation(const exact_number& scaled_variance, std::uint32_t count, bool estimate_first) {
+double rounded_mean(const exact_number& total, std::uint64_t count) {
+  if (total.magnitude.is_zero()) return 0.0;
+  // Enough bits in the floor quotient for round_to_double to see the
+  // rounding bit and whether anything lies below it.
+  const int shift = std::max(0, result_bits + 1 + static_cast<int>(std::bit_width(count)) - total.magnitude.bit_length());
+  bool inexact = false;
+  const big_integer quotient = big_integer::quotient(total.magnitude.shifted_left(shift), big_integer(count), inexact);
+  return round_to_double(quotient, total.exponent - shift, inexact, total.negative);
+}
+
+double rounded_deviation(const exact_number& scaled_variance, std::uint64_t count, bool estimate_first) {
   // Three roundings of at most 2^-64 each after the estimate's 2^-63.
   const double quick = estimate_first ? settled_rounding(std::sqrt(approximate(scaled_variance)) /
                                                          static_cast<long double>(count))
@@ -68,7 +84,7 @@ double rounded_deviation(const exact_number& scaled_variance, std::uint32_t coun
   // Scale by 4^shift so that the floor root, divided by the count, keeps
   // result_bits bits; a negative shift drops bits, which only tells that
   // the root is inexact.
-  const int wanted = 2 * (result_bits + std::bit_width(count));
+  const int wanted = 2 * (result_bits + static_cast<int>(std::bit_width(count)));
   const int shift = ceiling_half(wanted - variance.bit_length());
   bool inexact = false;
   if (shift >= 0) {
@@ -114,24 +130,47 @@ double rounded_correlation(const exact_number& covariance, const exact_number& v
   return round_to_double(root, -shift, quotient_inexact || root_inexact, covariance.negative);
 }
 
+namespace {
+
+/// The sums of a finished pipeline, as exact numbers.
+class pipeline_sums final : public exact_moment_sums {
+ public:
+  explicit pipeline_sums(const moment_pipeline& pipeline) : pipeline_(pipeline) {}
+  int variables() const override { return pipeline_.variables(); }
+  bool finite(int j) const override { return pipeline_.sums().total(j).finite(); }
+  exact_number total(int j) const override { return exact_value(pipeline_.sums().total(j), 0); }
+  exact_number products(int j, int k) const override {
+    return exact_value(pipeline_.products(j, k), pipeline_.product_scale(j, k));
+  }
+
+ private:
+  const moment_pipeline& pipeline_;
+};
+
+}  // namespace
+
 rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count, bool estimate_first,
                               bool constants_allowed) {
-  const int variables = pipeline.variables();
+  return round_moments(pipeline_sums(pipeline), std::uint64_t{count}, estimate_first, constants_allowed);
+}
+
+rounded_moments round_moments(const exact_moment_sums& sums, std::uint64_t count, bool estimate_first,
+                              bool constants_allowed) {
+  const int variables = sums.variables();
   const std::size_t size = static_cast<std::size_t>(variables);
   rounded_moments result;
   std::vector<exact_number> totals;
   std::vector<exact_number> variances;
   std::vector<char> is_constant(size, 0);
   for (int j = 0; j < variables; ++j) {
-    const exact_sum total = pipeline.sums().total(j);
-    if (!total.finite()) {
+    if (!sums.finite(j)) {
       result.failed = rounded_moments::failure::not_finite;
       result.variable = j;
       return result;
     }
-    totals.push_back(exact_value(total, 0));
-    variances.push_back(
-        scaled_covariance(totals.back(), totals.back(), pipeline.products(j, j), pipeline.product_scale(j, j), count));
+    totals.push_back(sums.total(j));
+    result.means.push_back(rounded_mean(totals.back(), count));
+    variances.push_back(scaled_covariance(totals.back(), totals.back(), sums.products(j, j), count));
     // The exact variance is 0 only when every value is the same.
     if (variances.back().magnitude.is_zero()) {
       if (constants_allowed) {
@@ -155,8 +194,7 @@ rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t cou
     for (int k = j + 1; k < variables; ++k) {
       const std::size_t column = static_cast<std::size_t>(k);
       if (is_constant[column]) continue;
-      const exact_number covariance = scaled_covariance(totals[row], totals[column], pipeline.products(j, k),
-                                                        pipeline.product_scale(j, k), count);
+      const exact_number covariance = scaled_covariance(totals[row], totals[column], sums.products(j, k), count);
       const double r = rounded_correlation(covariance, variances[row], variances[column], estimate_first);
       result.correlations[row * size + column] = r;
       result.correlations[column * size + row] = r;

@@ -109,8 +109,7 @@ void scale_scores::add(std::string_view label, const double* values) {
   ++observations_;
 }
 
-void scale_scores::write(const item_moments& moments, const reverse_range& range,
-                         const std::string& file_name) {
+std::vector<double> scale_scores::shifts(const item_moments& moments, const reverse_range& range) const {
   // Each reversed item adds the high + low it is reflected in.
   std::vector<double> shift(scales_.size(), 0.0);
   for (std::size_t s = 0; s < scales_.size(); ++s)
@@ -120,6 +119,33 @@ void scale_scores::write(const item_moments& moments, const reverse_range& range
       reversal_bounds(moments, static_cast<int>(t.position), range, low, high);
       shift[s] += high + low;
     }
+  return shift;
+}
+
+void scale_scores::next_record() {
+  if (std::fread(record_.data(), 1, record_.size(), pending_.get()) != record_.size()) temporary_failure();
+}
+
+std::vector<double> scale_scores::values(const item_moments& moments, const reverse_range& range) {
+  const std::vector<double> shift = shifts(moments, range);
+  if (std::fflush(pending_.get()) != 0 || std::fseek(pending_.get(), 0, SEEK_SET) != 0) temporary_failure();
+  std::vector<double> scores;
+  scores.reserve(static_cast<std::size_t>(observations_) * scales_.size());
+  for (long long n = 0; n < observations_; ++n) {
+    next_record();
+    const char* sums = record_.data() + 1 + label_bytes;
+    for (std::size_t s = 0; s < scales_.size(); ++s) {
+      double sum = 0.0;
+      std::memcpy(&sum, sums + s * sizeof(double), sizeof sum);
+      scores.push_back((sum + shift[s]) / static_cast<double>(terms_[s].size()));
+    }
+  }
+  return scores;
+}
+
+void scale_scores::write(const item_moments& moments, const reverse_range& range,
+                         const std::string& file_name) {
+  const std::vector<double> shift = shifts(moments, range);
   if (std::fflush(pending_.get()) != 0 || std::fseek(pending_.get(), 0, SEEK_SET) != 0) temporary_failure();
   score_writer out(file_name);
   out.add(format_integer(observations_).view());
@@ -128,7 +154,7 @@ void scale_scores::write(const item_moments& moments, const reverse_range& range
   for (const std::string& label : score_column_labels(scales_)) out.add(label);
   out.end_line();
   for (long long n = 0; n < observations_; ++n) {
-    if (std::fread(record_.data(), 1, record_.size(), pending_.get()) != record_.size()) temporary_failure();
+    next_record();
     const std::size_t length = static_cast<unsigned char>(record_[0]);
     out.add(std::string_view(record_.data() + 1, std::min(length, label_bytes)));
     const char* sums = record_.data() + 1 + label_bytes;

@@ -39,7 +39,15 @@ class scale_scores {
   /// scales_error when it cannot be written.
   void write(const item_moments& moments, const reverse_range& range, const std::string& file_name);
 
+  /// The scores of the observations added, observations x scales in row
+  /// order, at full precision: the numbers write() prints.
+  std::vector<double> values(const item_moments& moments, const reverse_range& range);
+
  private:
+  std::vector<double> shifts(const item_moments& moments, const reverse_range& range) const;
+  /// Reads the next record of the temporary file into record_.
+  void next_record();
+
   struct term {
     std::size_t position;
     bool reversed;

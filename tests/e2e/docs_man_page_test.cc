@@ -173,6 +173,7 @@ const std::vector<man_page>& man_pages() {
       {"docs/tarvona-efa.1", companion_sections},
       {"docs/tarvona-scales.1", companion_sections},
       {"docs/tarvona-report.1", companion_sections},
+      {"docs/tarvona-moments.1", companion_sections},
   };
   return pages;
 }

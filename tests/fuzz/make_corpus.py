@@ -118,6 +118,15 @@ def main():
         data = fixture(FIXTURES[i % len(FIXTURES)])
         write(runs, "run%02d" % i, arguments.encode() + b"\n" + data)
 
+    # Partial moments of the fixtures, written by the independent writer of
+    # their layout.
+    partial = reset("fuzz_partial_moments")
+    layout = os.path.join(HERE, "..", "association", "partial_moments_layout.py")
+    for name in ("driver_small.dat", "association_offset.dat", "scales_items.dat"):
+        hex_text = subprocess.run([sys.executable, layout, os.path.join(DATA, name)], check=True,
+                                  stdout=subprocess.PIPE).stdout.decode().strip()
+        write(partial, name.replace(".dat", ""), bytes.fromhex(hex_text))
+
     report = reset("fuzz_report")
     with tempfile.TemporaryDirectory() as work:
         with open(os.path.join(work, "S.dat"), "wb") as f:
