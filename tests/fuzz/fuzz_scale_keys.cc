@@ -1,9 +1,10 @@
 // Fuzzes the keys file reader of tarvona-scales in-process. An input is a
 // line of variable labels, then the keys text. A refusal must be one line
 // that names the file and, for a fault of a line, that line's number within
-// the text. Accepted scales must keep every rule (a one-word name of at most
-// 10 bytes, named once; at least two items, each a known variable listed
-// once) and read back the same when written out again as a keys file.
+// the text. Accepted scales must keep every rule (a one-word name, named
+// once, whose scores-file label is unique and of at most 10 bytes; at least
+// two items, each a known variable listed once) and read back the same when
+// written out again as a keys file.
 #include <cstddef>
 #include <cstdint>
 #include <set>

@@ -16,6 +16,7 @@
 #include "polychoric/correlation_smoothing.h"
 #include "polychoric/pair_estimate.h"
 #include "polychoric/polychoric_error.h"
+#include "polychoric/ordinal_data.h"
 #include "polychoric/polychoric_matrix.h"
 #include "support/numpy_reference.h"
 
@@ -225,6 +226,49 @@ TEST(PolychoricMatrixTest, RefusesItemsThatAreNotOrdinal) {
   values[4 * 17 + 3] = NAN;
   EXPECT_EQ(message(3, 1), "not an ordinal item: yes has a value that is not a finite number");
   EXPECT_EQ(message(0, 1), "no error");
+}
+
+}  // namespace
+}  // namespace tarvona::testing
+
+namespace tarvona::testing {
+namespace {
+
+// The entry for values in memory (the Python package's): the data set's
+// moments and the polychoric result of the measured variables, the same
+// as estimating those columns alone.
+TEST(OrdinalDataTest, ValuesInMemoryGiveTheSameEstimates) {
+  const int n = 400, p = 5;
+  const std::vector<double> values = likert_items(n, p, 17);
+  data_in_memory data;
+  data.values = values.data();
+  data.observations = n;
+  data.variables = p;
+  data.row_stride = p;
+  data.column_stride = 1;
+  data.labels = {"Q1", "Q2", "Q3", "Q4", "Q5"};
+  data_request request;
+  request.variables = {1, 3, 4};
+  const ordinal_data read = read_ordinal_in_memory(data, request, 2);
+  EXPECT_EQ(read.table.observations, n);
+  EXPECT_EQ(read.table.measured, (std::vector<int>{1, 3, 4}));
+  std::vector<double> columns;
+  for (int i = 0; i < n; ++i)
+    for (const int j : request.variables) columns.push_back(values[static_cast<std::size_t>(i * p + j)]);
+  const polychoric_result alone = polychoric_correlations(columns.data(), n, 3, 3, 1, {"Q2", "Q4", "Q5"}, 1);
+  EXPECT_EQ(read.polychoric.estimates, alone.estimates);
+  EXPECT_EQ(read.polychoric.thresholds, alone.thresholds);
+
+  data.labels[2] = "Q3";
+  std::vector<double> with_age = values;
+  for (int i = 0; i < n; ++i) with_age[static_cast<std::size_t>(i * p + 3)] = 18 + i % 60;
+  data.values = with_age.data();
+  try {
+    read_ordinal_in_memory(data);
+    ADD_FAILURE() << "no error";
+  } catch (const polychoric_error& error) {
+    EXPECT_EQ(std::string(error.what()), "not an ordinal item: Q4 has 60 distinct values (at most 20)");
+  }
 }
 
 }  // namespace
