@@ -18,14 +18,37 @@ command -v groff >/dev/null || need+=(groff-base)
 [ -x /usr/bin/chromium ] || [ -x /usr/bin/chromium-headless-shell ] || need+=(chromium)
 # tarvona-efa's tests compare with scipy.
 /usr/bin/python3 -c "import scipy" 2>/dev/null || need+=(python3-scipy)
+# The Python package: pybind11, built by pip with setuptools in a venv, tested
+# with pytest, pandas and scikit-learn.
+[ -f /usr/include/pybind11/pybind11.h ] || need+=(pybind11-dev)
+/usr/bin/python3 -c "import pybind11" 2>/dev/null || need+=(python3-pybind11)
+[ -f "$(/usr/bin/python3 -c 'import sysconfig; print(sysconfig.get_paths()["include"])')/Python.h" ] ||
+  need+=(python3-dev)
+/usr/bin/python3 -c "import setuptools" 2>/dev/null || need+=(python3-setuptools)
+/usr/bin/python3 -c "import pip" 2>/dev/null || need+=(python3-pip)
+/usr/bin/python3 -c "import ensurepip" 2>/dev/null || need+=(python3-venv)
+/usr/bin/python3 -c "import pandas" 2>/dev/null || need+=(python3-pandas)
+/usr/bin/python3 -c "import pytest" 2>/dev/null || need+=(python3-pytest)
+/usr/bin/python3 -c "import sklearn" 2>/dev/null || need+=(python3-sklearn)
 install_missing ${need[@]+"${need[@]}"}
 
 jobs=${JOBS:-2}
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DPython3_EXECUTABLE=/usr/bin/python3
 cmake --build build -j"$jobs"
 ctest --test-dir build -j"$jobs" --output-on-failure
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVONA_SANITIZE=ON
+# The Python package from the same build tree (its libraries are not built
+# twice), installed into a venv over Debian's packages and tested there.
+/usr/bin/python3 -m venv --system-site-packages build/python-venv
+TARVONA_BUILD_DIR="$PWD/build" CMAKE_BUILD_PARALLEL_LEVEL="$jobs" \
+  build/python-venv/bin/python -m pip install --no-build-isolation --no-index --quiet ./python
+# pytest exits 5 when it collected no test: that is a failure too.
+status=0
+TARVONA_BIN_DIR="$PWD/build" build/python-venv/bin/python -m pytest -q python/tests || status=$?
+[ "$status" = 0 ] || { echo "pytest failed (exit $status)" >&2; exit 1; }
+
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVONA_SANITIZE=ON \
+  -DPython3_EXECUTABLE=/usr/bin/python3
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize -j"$jobs" --output-on-failure

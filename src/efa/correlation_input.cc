@@ -10,7 +10,9 @@
 #include "check/check_analysis.h"
 #include "data_set/data_table.h"
 #include "efa/efa_error.h"
+#include "association/category_tables.h"
 #include "matrix/matrix.h"
+#include "polychoric/ordinal_data.h"
 #include "run/data_set_name.h"
 #include "text/number_text.h"
 
@@ -26,8 +28,31 @@ std::string shown(double value) { return std::string(format_general(value, 6).vi
 
 }  // namespace
 
-efa_input read_data_set(const std::string& data_set) {
-  return input_from_table(read_data_file(data_file_name(data_set)), data_set_base_name(data_set));
+efa_input read_data_set(const std::string& data_set, bool polychoric) {
+  if (!polychoric) return input_from_table(read_data_file(data_file_name(data_set)), data_set_base_name(data_set));
+  // A constant variable is named before the tables are looked at.
+  data_file file(data_file_name(data_set));
+  ordinal_data data;
+  {
+    const int items = static_cast<int>(file.labels().size());
+    category_table_stream stream(items);
+    struct feed : observation_visitor {
+      category_table_stream* stream;
+      void visit(std::string_view, const double* values) override { stream->add(values); }
+    } visitor;
+    visitor.stream = &stream;
+    data_request request;
+    request.visitor = &visitor;
+    data.table = file.read(request);
+    efa_input checked = input_from_table(data.table, data_set_base_name(data_set));
+    data.polychoric = polychoric_correlations(stream.finish(), checked.names);
+  }
+  efa_input input = input_from_table(std::move(data.table), data_set_base_name(data_set));
+  const Eigen::Index p = static_cast<Eigen::Index>(input.names.size());
+  for (Eigen::Index j = 0; j < p; ++j)
+    for (Eigen::Index k = 0; k < p; ++k) input.r(j, k) = data.polychoric.matrix[static_cast<std::size_t>(j * p + k)];
+  input.polychoric = std::move(data.polychoric);
+  return input;
 }
 
 efa_input input_from_table(data_table table, const std::string& base) {
@@ -61,31 +86,42 @@ efa_input read_correlation_file(const std::string& data_set, const std::string& 
     throw efa_error(file_name + ": the matrix is " + std::to_string(p) + " x " +
                     std::to_string(stored.ncols()) + ", not square");
   if (p < 2) throw efa_error(file_name + ": a correlation matrix of at least 2 variables is needed");
-  efa_input input;
-  input.base = data_set_base_name(data_set);
-  input.source = file_name;
-  input.from_data = false;
-  input.observations = observations;
-  input.r.resize(p, p);
+  std::vector<std::string> names;
+  Eigen::MatrixXd r(p, p);
   for (int i = 0; i < p; ++i) {
-    input.names.push_back(stored.getrowlab(i));
+    names.push_back(stored.getrowlab(i));
     for (int j = 0; j < p; ++j) {
       const double value = stored.at(i, j);
       if (!std::isfinite(value))
         throw efa_error(file_name + ": row " + stored.getrowlab(i) + ", column " + stored.getcollab(j) +
                         " is not a number");
-      input.r(i, j) = value;
+      r(i, j) = value;
     }
   }
-  for (int i = 0; i < p; ++i) {
+  return input_from_matrix(std::move(r), std::move(names), observations, data_set_base_name(data_set), file_name);
+}
+
+efa_input input_from_matrix(Eigen::MatrixXd r, std::vector<std::string> names, int observations,
+                            const std::string& base, const std::string& source) {
+  const std::string where = source.empty() ? std::string() : source + ": ";
+  efa_input input;
+  input.base = base;
+  input.source = source;
+  input.from_data = false;
+  input.observations = observations;
+  input.names = std::move(names);
+  input.r = std::move(r);
+  const Eigen::Index p = input.r.rows();
+  for (Eigen::Index i = 0; i < p; ++i) {
+    const std::string& name_i = input.names[static_cast<std::size_t>(i)];
     if (std::abs(input.r(i, i) - 1.0) > typed_tolerance)
-      throw efa_error(file_name + ": not a correlation matrix: the diagonal holds " + shown(input.r(i, i)) +
-                      " for " + input.names[static_cast<std::size_t>(i)] + ", not 1");
-    for (int j = 0; j < i; ++j) {
+      throw efa_error(where + "not a correlation matrix: the diagonal holds " + shown(input.r(i, i)) + " for " +
+                      name_i + ", not 1");
+    for (Eigen::Index j = 0; j < i; ++j) {
       if (std::abs(input.r(i, j) - input.r(j, i)) > typed_tolerance)
-        throw efa_error(file_name + ": not symmetric: row " + input.names[static_cast<std::size_t>(i)] +
-                        " holds " + shown(input.r(i, j)) + " where row " +
-                        input.names[static_cast<std::size_t>(j)] + " holds " + shown(input.r(j, i)));
+        throw efa_error(where + "not symmetric: row " + name_i + " holds " + shown(input.r(i, j)) +
+                        " where row " + input.names[static_cast<std::size_t>(j)] + " holds " +
+                        shown(input.r(j, i)));
       const double mean = 0.5 * (input.r(i, j) + input.r(j, i));
       input.r(i, j) = mean;
       input.r(j, i) = mean;

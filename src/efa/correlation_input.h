@@ -6,6 +6,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "data_set/data_table.h"
 #include "efa/efa_analysis.h"
@@ -13,7 +14,9 @@
 namespace tarvona {
 
 /// DATASET.dat through the correlation pass; names a constant variable.
-efa_input read_data_set(const std::string& data_set);
+/// With `polychoric`, r is the items' polychoric matrix (smoothed when it is
+/// not positive definite), from the same pass.
+efa_input read_data_set(const std::string& data_set, bool polychoric = false);
 
 /// The correlations of a data set already read (every variable measured),
 /// with `base` naming it; names a constant variable.
@@ -21,6 +24,11 @@ efa_input input_from_table(data_table table, const std::string& base);
 
 /// A square, symmetric matrix file with a unit diagonal.
 efa_input read_correlation_file(const std::string& data_set, const std::string& file_name, int observations);
+
+/// A correlation matrix (finite, square, with a label per variable) from
+/// `source` (empty: memory), checked and made exactly symmetric as a file's.
+efa_input input_from_matrix(Eigen::MatrixXd r, std::vector<std::string> names, int observations,
+                            const std::string& base, const std::string& source);
 
 /// Throws efa_error unless `r` is positive definite.
 void require_positive_definite(const efa_input& input);

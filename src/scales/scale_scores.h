@@ -19,6 +19,11 @@
 
 namespace tarvona {
 
+/// The scores file's column label of each scale: its name when that fits a
+/// label (10 bytes), else its first 10 bytes, or fewer and "~N" where that
+/// would repeat a label already given.
+std::vector<std::string> score_column_labels(const std::vector<scale_key>& scales);
+
 class scale_scores {
  public:
   /// Scores of `scales` from observations whose values are those of the
@@ -34,7 +39,15 @@ class scale_scores {
   /// scales_error when it cannot be written.
   void write(const item_moments& moments, const reverse_range& range, const std::string& file_name);
 
+  /// The scores of the observations added, observations x scales in row
+  /// order, at full precision: the numbers write() prints.
+  std::vector<double> values(const item_moments& moments, const reverse_range& range);
+
  private:
+  std::vector<double> shifts(const item_moments& moments, const reverse_range& range) const;
+  /// Reads the next record of the temporary file into record_.
+  void next_record();
+
   struct term {
     std::size_t position;
     bool reversed;

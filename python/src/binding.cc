@@ -1,0 +1,368 @@
+// The extension module tarvona._core: converts arrays and options, releases
+// the GIL while the analyses run and maps their errors to Python exceptions.
+// Every number comes from the functions the companions call; the results
+// travel as the companions' JSON documents (doubles printed to round trip).
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <algorithm>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "check/check_analysis.h"
+#include "check/check_error.h"
+#include "check/check_json.h"
+#include "data_set/data_table.h"
+#include "efa/correlation_input.h"
+#include "efa/efa_analysis.h"
+#include "efa/efa_error.h"
+#include "efa/efa_files.h"
+#include "efa/efa_report.h"
+#include "factor_model/score_weights.h"
+#include "matrix/matrix.h"
+#include "run/console.h"
+#include "run/fatal_error.h"
+#include "scales/pattern_scales.h"
+#include "scales/scale_scores.h"
+#include "scales/scales_analysis.h"
+#include "scales/scales_error.h"
+#include "scales/scales_json.h"
+
+namespace py = pybind11;
+
+namespace tarvona {
+namespace {
+
+// The program's libraries print an error's line to their console and throw
+// run_ended. The console is one for the process, so the analyses run one at
+// a time, each with the console captured; other Python threads run meanwhile.
+std::mutex library_mutex;
+
+struct library_error : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+std::string last_console_line(const std::string& text) {
+  const std::size_t end = text.find_last_not_of("\n ");
+  if (end == std::string::npos) return "the matrix engine stopped";
+  const std::size_t line_end = text.rfind('\n', end);
+  const std::size_t start = line_end == std::string::npos ? 0 : line_end + 1;
+  return text.substr(start, end + 1 - start);
+}
+
+template <class Body>
+auto run_library(Body&& body) {
+  py::gil_scoped_release release;
+  std::lock_guard<std::mutex> lock(library_mutex);
+  std::string console_text;
+  con().capture(&console_text);
+  struct release_console {
+    ~release_console() { con().capture(nullptr); }
+  } restore;
+  try {
+    return body();
+  } catch (const run_ended&) {
+    throw library_error(last_console_line(console_text));
+  }
+}
+
+// A 2-D float64 array read in place, in either order.
+data_in_memory view_of(const py::array& values, std::vector<std::string> labels) {
+  if (values.ndim() != 2) throw std::invalid_argument("data must be 2-dimensional");
+  if (!py::isinstance<py::array_t<double>>(values) || values.itemsize() != sizeof(double))
+    throw py::type_error("data must hold float64 values");
+  for (int axis = 0; axis < 2; ++axis)
+    if (values.strides(axis) % static_cast<py::ssize_t>(sizeof(double)) != 0)
+      throw std::invalid_argument("data's strides must be whole float64 values");
+  data_in_memory view;
+  view.values = static_cast<const double*>(values.data());
+  view.observations = values.shape(0);
+  view.variables = static_cast<int>(values.shape(1));
+  view.row_stride = values.strides(0) / static_cast<py::ssize_t>(sizeof(double));
+  view.column_stride = values.strides(1) / static_cast<py::ssize_t>(sizeof(double));
+  view.labels = std::move(labels);
+  return view;
+}
+
+py::array_t<double> to_array(const Eigen::MatrixXd& m) {
+  py::array_t<double> out({m.rows(), m.cols()});
+  auto write = out.mutable_unchecked<2>();
+  for (Eigen::Index i = 0; i < m.rows(); ++i)
+    for (Eigen::Index j = 0; j < m.cols(); ++j) write(i, j) = m(i, j);
+  return out;
+}
+
+int hardware_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+
+py::tuple moments(const py::array& values, std::vector<std::string> labels) {
+  const data_in_memory view = view_of(values, std::move(labels));
+  const data_table table = run_library([&] { return read_data_in_memory(view); });
+  return py::make_tuple(py::cast(table.means), py::cast(table.standard_deviations), to_array(table.correlations),
+                        py::cast(table.minima), py::cast(table.maxima));
+}
+
+std::string check_document(const py::array& values, std::vector<std::string> labels, int iterations,
+                           std::uint64_t seed) {
+  if (iterations < 1) throw std::invalid_argument("iterations must be at least 1");
+  const data_in_memory view = view_of(values, std::move(labels));
+  return run_library([&] {
+    check_options options;
+    options.data_set = "data";
+    options.iterations = iterations;
+    options.seed = seed;
+    options.threads = hardware_threads();
+    return format_check_json(analyse_data(read_data_in_memory(view), options), options);
+  });
+}
+
+// A fitted model: the companion's results, its JSON and report, and scores
+// of new data by the fit's means, standard deviations and weights.
+class efa_fit {
+ public:
+  efa_fit(efa_results results, efa_options options) : results_(std::move(results)), options_(std::move(options)) {}
+
+  std::string json() const {
+    return run_library([&] { return efa_json(results_, options_, {}); });
+  }
+  std::string report() const {
+    return run_library([&] { return format_efa_report(results_, options_, {}); });
+  }
+  bool from_data() const { return results_.input.from_data; }
+
+  py::array_t<double> scores(const py::array& values, const std::string& method_name) const {
+    score_method method = score_method::regression;
+    if (!parse_score_method(method_name, method))
+      throw std::invalid_argument("not a score method (regression, bartlett, tenberge): " + method_name);
+    if (!results_.input.from_data)
+      throw std::invalid_argument("scores need the data's means and standard deviations; fit the data, "
+                                  "not a correlation matrix");
+    const data_in_memory view = view_of(values, results_.input.names);
+    const Eigen::MatrixXd scored = run_library([&] {
+      const efa_input& input = results_.input;
+      const Eigen::MatrixXd weights =
+          score_weights(input.r, results_.rotation.pattern, results_.rotation.phi, results_.uniquenesses, method);
+      const int p = view.variables;
+      Eigen::MatrixXd out(view.observations, weights.cols());
+      Eigen::VectorXd z(p);
+      Eigen::VectorXd row(weights.cols());
+      // As the companion's score pass: standardise, then weigh.
+      for (long long i = 0; i < view.observations; ++i) {
+        for (int j = 0; j < p; ++j) {
+          const std::size_t at = static_cast<std::size_t>(j);
+          z(j) = (view.at(i, j) - input.means[at]) / input.standard_deviations[at];
+        }
+        row.noalias() = weights.transpose() * z;
+        out.row(static_cast<Eigen::Index>(i)) = row.transpose();
+      }
+      return out;
+    });
+    return to_array(scored);
+  }
+
+ private:
+  efa_results results_;
+  efa_options options_;
+};
+
+efa_options efa_settings(int factors, const std::string& method, const py::dict& rotation) {
+  efa_options options;
+  options.data_set = "data";
+  options.factors = factors;
+  if (!parse_fit_method(method, options.method))
+    throw std::invalid_argument("not a method (minres, ml, pa, pc): " + method);
+  rotation_options& chosen = options.rotation;
+  for (const auto& [key, value] : rotation) {
+    const std::string name = py::cast<std::string>(key);
+    if (name == "rotation") {
+      chosen.criterion = py::cast<std::string>(value);
+    } else if (name == "gamma") {
+      chosen.gamma = py::cast<double>(value);
+    } else if (name == "epsilon") {
+      chosen.epsilon = py::cast<double>(value);
+    } else if (name == "kappa") {
+      chosen.kappa = py::cast<double>(value);
+    } else if (name == "normalize") {
+      if (!value.is_none()) chosen.normalize = py::cast<bool>(value);
+    } else if (name == "max_iterations") {
+      chosen.max_iterations = py::cast<int>(value);
+    } else if (name == "starts") {
+      chosen.starts = py::cast<int>(value);
+    } else if (name == "seed") {
+      chosen.seed = py::cast<std::uint64_t>(value);
+    } else {
+      throw py::type_error("unknown rotation option: " + name);
+    }
+  }
+  const std::vector<std::string>& names = rotation_names();
+  if (std::find(names.begin(), names.end(), chosen.criterion) == names.end()) {
+    std::string list;
+    for (const std::string& known : names) list += (list.empty() ? "" : ", ") + known;
+    throw std::invalid_argument("not a rotation (" + list + "): " + chosen.criterion);
+  }
+  return options;
+}
+
+efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int factors, const std::string& method,
+                 const py::dict& rotation) {
+  const efa_options options = efa_settings(factors, method, rotation);
+  const data_in_memory view = view_of(values, std::move(labels));
+  return run_library([&] {
+    efa_results results = analyse_correlations(input_from_table(read_data_in_memory(view), "data"), options);
+    return efa_fit(std::move(results), options);
+  });
+}
+
+efa_fit fit_correlations(const py::array_t<double, py::array::c_style | py::array::forcecast>& r,
+                         std::vector<std::string> labels, long long observations, int factors,
+                         const std::string& method, const py::dict& rotation) {
+  const efa_options options = efa_settings(factors, method, rotation);
+  if (r.ndim() != 2 || r.shape(0) != r.shape(1))
+    throw std::invalid_argument("the correlation matrix must be square");
+  const Eigen::Index p = r.shape(0);
+  if (p < 2) throw std::invalid_argument("a correlation matrix of at least 2 variables is needed");
+  if (static_cast<Eigen::Index>(labels.size()) != p)
+    throw std::invalid_argument("one label per variable of the correlation matrix is needed");
+  if (observations < 2 || observations > 2000000000LL)
+    throw std::invalid_argument("n_obs must be from 2 to 2000000000");
+  Eigen::MatrixXd matrix_values(p, p);
+  auto read = r.unchecked<2>();
+  for (Eigen::Index i = 0; i < p; ++i)
+    for (Eigen::Index j = 0; j < p; ++j) {
+      if (!std::isfinite(read(i, j)))
+        throw std::invalid_argument("row " + labels[static_cast<std::size_t>(i)] + ", column " +
+                                    labels[static_cast<std::size_t>(j)] + " of the correlation matrix is not a number");
+      matrix_values(i, j) = read(i, j);
+    }
+  return run_library([&] {
+    efa_input input =
+        input_from_matrix(std::move(matrix_values), std::move(labels), static_cast<int>(observations), "data", "");
+    return efa_fit(analyse_correlations(std::move(input), options), options);
+  });
+}
+
+// Hands each observation of the pass to the scale scores.
+struct scores_visitor : observation_visitor {
+  scale_scores& scores;
+  explicit scores_visitor(scale_scores& into) : scores(into) {}
+  void visit(std::string_view label, const double* values) override { scores.add(label, values); }
+};
+
+// Keys given as (name, [(variable index, reversed), ...]) pairs.
+std::vector<scale_key> keys_of(const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& given,
+                               const std::vector<std::string>& labels) {
+  std::vector<scale_key> keys;
+  for (const auto& [name, items] : given) {
+    for (const scale_key& earlier : keys)
+      if (earlier.name == name) throw std::invalid_argument("scale " + name + " is given twice");
+    if (items.size() < 2) throw std::invalid_argument("scale " + name + " needs at least 2 items");
+    scale_key key;
+    key.name = name;
+    for (const auto& [variable, reversed] : items) {
+      if (std::find(key.items.begin(), key.items.end(), variable) != key.items.end())
+        throw std::invalid_argument("scale " + name + " lists item " + labels[static_cast<std::size_t>(variable)] +
+                                    " twice");
+      key.items.push_back(variable);
+      key.reversed.push_back(reversed);
+    }
+    keys.push_back(std::move(key));
+  }
+  if (keys.empty()) throw std::invalid_argument("no scale is given");
+  return keys;
+}
+
+py::tuple scales_document(const py::array& values, std::vector<std::string> labels,
+                          const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& keys,
+                          std::optional<py::array_t<double, py::array::c_style | py::array::forcecast>> loadings,
+                          std::vector<std::string> factor_names, double min_loading, int omega_factors) {
+  const data_in_memory view = view_of(values, labels);
+  scales_options options;
+  options.data_set = "data";
+  options.min_loading = min_loading;
+  options.omega_factors = omega_factors;
+  scales_results results;
+  results.base = "data";
+  results.observations = view.observations;
+  results.labels = labels;
+  std::optional<matrix> pattern;
+  if (loadings) {
+    options.source = item_source::efa;
+    if (loadings->ndim() != 2 || loadings->shape(0) != static_cast<py::ssize_t>(labels.size()) ||
+        loadings->shape(1) != static_cast<py::ssize_t>(factor_names.size()))
+      throw std::invalid_argument("loadings must have a row per variable and a column per factor");
+    pattern.emplace(static_cast<int>(loadings->shape(0)), static_cast<int>(loadings->shape(1)));
+    auto read = loadings->unchecked<2>();
+    for (int i = 0; i < pattern->nrows(); ++i) {
+      pattern->setrowlab(i, labels[static_cast<std::size_t>(i)]);
+      for (int j = 0; j < pattern->ncols(); ++j) pattern->at(i, j) = read(i, j);
+    }
+    for (int j = 0; j < pattern->ncols(); ++j) pattern->setcollab(j, factor_names[static_cast<std::size_t>(j)]);
+  } else {
+    results.keys = keys_of(keys, labels);
+  }
+  std::vector<double> scores_values;
+  std::string document = run_library([&] {
+    if (pattern) {
+      pattern_scales found = scales_from_pattern(*pattern, "the loadings", results.labels, options.min_loading);
+      results.keys = std::move(found.scales);
+      results.below_minimum = std::move(found.below_minimum);
+      results.single_item_factors = std::move(found.single_item_factors);
+      results.turned_factors = std::move(found.turned_factors);
+    }
+    list_scale_items(results);
+    scale_scores scores(results.keys, results.omega_items);
+    scores_visitor visitor(scores);
+    item_moments moments;
+    measure_scales(
+        results, [&](const data_request& request) { return read_data_in_memory(view, request); }, options, &visitor,
+        &moments);
+    scores_values = scores.values(moments, options.range);
+    return scales_json(results, options);
+  });
+  const py::ssize_t n = view.observations;
+  const py::ssize_t k = static_cast<py::ssize_t>(results.keys.size());
+  py::array_t<double> scores_array({n, k});
+  std::copy(scores_values.begin(), scores_values.end(), scores_array.mutable_data());
+  return py::make_tuple(document, scores_array);
+}
+
+}  // namespace
+}  // namespace tarvona
+
+PYBIND11_MODULE(_core, module) {
+  using namespace tarvona;
+  module.doc() = "The C++ analyses under the tarvona package.";
+  py::register_exception_translator([](std::exception_ptr failure) {
+    try {
+      if (failure) std::rethrow_exception(failure);
+    } catch (const data_error& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const check_error& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const efa_error& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const scales_error& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const library_error& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
+    }
+  });
+  module.def("moments", &moments, py::arg("values"), py::arg("labels"));
+  module.def("check", &check_document, py::arg("values"), py::arg("labels"), py::arg("iterations"),
+             py::arg("seed"));
+  py::class_<efa_fit>(module, "Fit")
+      .def("json", &efa_fit::json)
+      .def("report", &efa_fit::report)
+      .def("from_data", &efa_fit::from_data)
+      .def("scores", &efa_fit::scores, py::arg("values"), py::arg("method"));
+  module.def("fit_data", &fit_data, py::arg("values"), py::arg("labels"), py::arg("factors"), py::arg("method"),
+             py::arg("rotation"));
+  module.def("fit_correlations", &fit_correlations, py::arg("r"), py::arg("labels"), py::arg("observations"),
+             py::arg("factors"), py::arg("method"), py::arg("rotation"));
+  module.def("scales", &scales_document, py::arg("values"), py::arg("labels"), py::arg("keys"),
+             py::arg("loadings"), py::arg("factor_names"), py::arg("min_loading"), py::arg("omega_factors"));
+}

@@ -1,0 +1,25 @@
+"""Tarvona's factor analyses from numpy and pandas.
+
+The functions compute with the same C++ code as the companion tools
+(``tarvona-check``, ``tarvona-efa``, ``tarvona-scales``): every number is the
+double the companion prints into its JSON document for the same data.
+
+Functions
+---------
+correlations
+    The exact Pearson correlations, as the program's ``.cor``.
+check
+    Is a data set fit for factoring, and how many factors?
+efa
+    Exploratory factor analysis: a common-factor fit, rotated, with its fit
+    statistics.
+scales
+    Reliability of scales: alpha, its interval, item statistics and omega.
+EFA
+    The factor analysis as an estimator in scikit-learn's conventions.
+"""
+
+from ._api import EFA, CheckResult, EFAResult, ScalesResult, check, correlations, efa, scales
+
+__all__ = ["EFA", "CheckResult", "EFAResult", "ScalesResult", "check", "correlations", "efa", "scales"]
+__version__ = "1.0"
