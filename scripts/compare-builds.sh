@@ -63,4 +63,40 @@ for index in "${!runs[@]}"; do
   done
   [ "$same" = 1 ] && echo "same bytes from $# builds: tarvona $arguments ($(ls "$reference" | wc -l) files)"
 done
+# The wide data set in three shards through tarvona-moments: every partial
+# moments file and the merged .mns, .sig and .cor must be the same bytes in
+# every build, and the merged files those of tarvona's own run.
+reference=""
+same=1
+for build in "$@"; do
+  moments="$build/tarvona-moments"
+  [[ "$moments" = /* ]] || moments="$root/$moments"
+  [ -x "$moments" ] || continue
+  directory="$work/shards-$(echo "$build" | tr / _)"
+  mkdir -p "$directory"
+  awk 'NR == 2 { labels = $0; next }
+       NR > 2 { i = int((NR - 3) / 1100); if (!(i in seen)) { seen[i] = 1
+                  printf "%d 61\n%s\n", (i < 2 ? 1100 : 800), labels > (dir "/part" i ".dat") }
+                print > (dir "/part" i ".dat") }' dir="$directory" "$work/data/WIDE.dat"
+  for part in 0 1 2; do
+    (cd "$directory" && "$moments" "part$part.dat" -o "part$part.tvm" 2>/dev/null)
+  done
+  (cd "$directory" && "$moments" --merge part2.tvm part0.tvm part1.tvm -o wide 2>/dev/null)
+  for extension in mns sig cor; do
+    if ! cmp -s "$directory/WIDE.$extension" "$work/run-2-$(echo "$1" | tr / _)/WIDE.$extension"; then
+      echo "DIFFERENT: tarvona-moments WIDE.$extension in $build and tarvona wide -S in $1" >&2
+      same=0
+      failed=1
+    fi
+  done
+  if [ -z "$reference" ]; then
+    reference="$directory"
+  elif ! diff -r "$reference" "$directory" >"$work/diff.txt"; then
+    echo "DIFFERENT: tarvona-moments on three shards: $1 and $build" >&2
+    head -20 "$work/diff.txt" >&2
+    same=0
+    failed=1
+  fi
+done
+[ -n "$reference" ] && [ "$same" = 1 ] && echo "same bytes from every build with tarvona-moments: three shards of WIDE, merged as tarvona writes them"
 exit "$failed"

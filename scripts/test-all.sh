@@ -30,6 +30,9 @@ command -v groff >/dev/null || need+=(groff-base)
 /usr/bin/python3 -c "import pandas" 2>/dev/null || need+=(python3-pandas)
 /usr/bin/python3 -c "import pytest" 2>/dev/null || need+=(python3-pytest)
 /usr/bin/python3 -c "import sklearn" 2>/dev/null || need+=(python3-sklearn)
+# tarvona.dask's tests run a LocalCluster of two worker processes.
+/usr/bin/python3 -c "import dask.dataframe" 2>/dev/null || need+=(python3-dask)
+/usr/bin/python3 -c "import distributed" 2>/dev/null || need+=(python3-distributed)
 install_missing ${need[@]+"${need[@]}"}
 
 jobs=${JOBS:-2}

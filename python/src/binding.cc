@@ -14,6 +14,7 @@
 #include <thread>
 #include <vector>
 
+#include "association/partial_moments.h"
 #include "check/check_analysis.h"
 #include "check/check_error.h"
 #include "check/check_json.h"
@@ -104,6 +105,49 @@ py::tuple moments(const py::array& values, std::vector<std::string> labels) {
   const data_table table = run_library([&] { return read_data_in_memory(view); });
   return py::make_tuple(py::cast(table.means), py::cast(table.standard_deviations), to_array(table.correlations),
                         py::cast(table.minima), py::cast(table.maxima));
+}
+
+// Partial moments for tarvona.dask: one partition's exact sums as the bytes
+// of their documented layout, two such byte forms merged, and a byte form
+// rounded into means, deviations and correlations. Bad bytes raise
+// ValueError (partial_moments_error is a std::invalid_argument).
+py::bytes partial_moments_of_values(const py::array& values, std::vector<std::string> labels) {
+  const data_in_memory view = view_of(values, std::move(labels));
+  if (static_cast<std::size_t>(view.variables) != view.labels.size())
+    throw std::invalid_argument("data has " + std::to_string(view.variables) + " columns but " +
+                                std::to_string(view.labels.size()) + " labels");
+  const std::string bytes = run_library([&] {
+    return partial_moments_bytes(view.values, view.observations, view.labels, view.row_stride, view.column_stride,
+                                 1);
+  });
+  return py::bytes(bytes);
+}
+
+py::bytes merge_partial_moments(const py::bytes& first, const py::bytes& second) {
+  const std::string a = first;
+  const std::string b = second;
+  std::string merged;
+  {
+    py::gil_scoped_release release;
+    merged = merge_partial_moments_bytes(a, b);
+  }
+  return py::bytes(merged);
+}
+
+py::tuple finish_partial_moments(const py::bytes& partial) {
+  const std::string bytes = partial;
+  std::vector<std::string> labels;
+  exact_moments_result result;
+  {
+    py::gil_scoped_release release;
+    result = finish_partial_moments_bytes(bytes, labels);
+  }
+  const py::ssize_t p = static_cast<py::ssize_t>(labels.size());
+  py::array_t<double> r({p, p});
+  std::fill(r.mutable_data(), r.mutable_data() + p * p, 0.0);
+  if (result.not_finite < 0) std::copy(result.correlations.begin(), result.correlations.end(), r.mutable_data());
+  return py::make_tuple(labels, result.observations, result.means, result.deviations, r, result.constant,
+                        result.not_finite);
 }
 
 std::string check_document(const py::array& values, std::vector<std::string> labels, int iterations,
@@ -352,6 +396,9 @@ PYBIND11_MODULE(_core, module) {
     }
   });
   module.def("moments", &moments, py::arg("values"), py::arg("labels"));
+  module.def("partial_moments", &partial_moments_of_values, py::arg("values"), py::arg("labels"));
+  module.def("merge_partial_moments", &merge_partial_moments, py::arg("first"), py::arg("second"));
+  module.def("finish_partial_moments", &finish_partial_moments, py::arg("partial"));
   module.def("check", &check_document, py::arg("values"), py::arg("labels"), py::arg("iterations"),
              py::arg("seed"));
   py::class_<efa_fit>(module, "Fit")

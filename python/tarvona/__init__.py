@@ -17,6 +17,10 @@ scales
     Reliability of scales: alpha, its interval, item statistics and omega.
 EFA
     The factor analysis as an estimator in scikit-learn's conventions.
+
+The module ``tarvona.dask`` (imported on its own, as it needs dask) computes
+the exact Pearson correlations of a ``dask.dataframe`` on a cluster, the same
+bits as ``correlations`` of the whole data.
 """
 
 from ._api import EFA, CheckResult, EFAResult, ScalesResult, check, correlations, efa, scales
