@@ -102,8 +102,8 @@ int hardware_threads() { return static_cast<int>(std::max(1u, std::thread::hardw
 py::tuple moments(const py::array& values, std::vector<std::string> labels) {
   const data_in_memory view = view_of(values, std::move(labels));
   const data_table table = run_library([&] { return read_data_in_memory(view); });
-  return py::make_tuple(py::cast(table.means), py::cast(table.standard_deviations), to_array(table.correlations),
-                        py::cast(table.minima), py::cast(table.maxima));
+  return py::make_tuple(py::cast(table.means), py::cast(table.standard_deviations),
+                        to_array(table.correlations), py::cast(table.minima), py::cast(table.maxima));
 }
 
 std::string check_document(const py::array& values, std::vector<std::string> labels, int iterations,
@@ -124,7 +124,8 @@ std::string check_document(const py::array& values, std::vector<std::string> lab
 // of new data by the fit's means, standard deviations and weights.
 class efa_fit {
  public:
-  efa_fit(efa_results results, efa_options options) : results_(std::move(results)), options_(std::move(options)) {}
+  efa_fit(efa_results results, efa_options options)
+      : results_(std::move(results)), options_(std::move(options)) {}
 
   std::string json() const {
     return run_library([&] { return efa_json(results_, options_, {}); });
@@ -139,13 +140,14 @@ class efa_fit {
     if (!parse_score_method(method_name, method))
       throw std::invalid_argument("not a score method (regression, bartlett, tenberge): " + method_name);
     if (!results_.input.from_data)
-      throw std::invalid_argument("scores need the data's means and standard deviations; fit the data, "
-                                  "not a correlation matrix");
+      throw std::invalid_argument(
+          "scores need the data's means and standard deviations; fit the data, "
+          "not a correlation matrix");
     const data_in_memory view = view_of(values, results_.input.names);
     const Eigen::MatrixXd scored = run_library([&] {
       const efa_input& input = results_.input;
-      const Eigen::MatrixXd weights =
-          score_weights(input.r, results_.rotation.pattern, results_.rotation.phi, results_.uniquenesses, method);
+      const Eigen::MatrixXd weights = score_weights(input.r, results_.rotation.pattern, results_.rotation.phi,
+                                                    results_.uniquenesses, method);
       const int p = view.variables;
       Eigen::MatrixXd out(view.observations, weights.cols());
       Eigen::VectorXd z(p);
@@ -207,8 +209,8 @@ efa_options efa_settings(int factors, const std::string& method, const py::dict&
   return options;
 }
 
-efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int factors, const std::string& method,
-                 const py::dict& rotation) {
+efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int factors,
+                 const std::string& method, const py::dict& rotation) {
   const efa_options options = efa_settings(factors, method, rotation);
   const data_in_memory view = view_of(values, std::move(labels));
   return run_library([&] {
@@ -235,12 +237,13 @@ efa_fit fit_correlations(const py::array_t<double, py::array::c_style | py::arra
     for (Eigen::Index j = 0; j < p; ++j) {
       if (!std::isfinite(read(i, j)))
         throw std::invalid_argument("row " + labels[static_cast<std::size_t>(i)] + ", column " +
-                                    labels[static_cast<std::size_t>(j)] + " of the correlation matrix is not a number");
+                                    labels[static_cast<std::size_t>(j)] +
+                                    " of the correlation matrix is not a number");
       matrix_values(i, j) = read(i, j);
     }
   return run_library([&] {
-    efa_input input =
-        input_from_matrix(std::move(matrix_values), std::move(labels), static_cast<int>(observations), "data", "");
+    efa_input input = input_from_matrix(std::move(matrix_values), std::move(labels),
+                                        static_cast<int>(observations), "data", "");
     return efa_fit(analyse_correlations(std::move(input), options), options);
   });
 }
@@ -253,8 +256,9 @@ struct scores_visitor : observation_visitor {
 };
 
 // Keys given as (name, [(variable index, reversed), ...]) pairs.
-std::vector<scale_key> keys_of(const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& given,
-                               const std::vector<std::string>& labels) {
+std::vector<scale_key> keys_of(
+    const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& given,
+    const std::vector<std::string>& labels) {
   std::vector<scale_key> keys;
   for (const auto& [name, items] : given) {
     for (const scale_key& earlier : keys)
@@ -264,8 +268,8 @@ std::vector<scale_key> keys_of(const std::vector<std::pair<std::string, std::vec
     key.name = name;
     for (const auto& [variable, reversed] : items) {
       if (std::find(key.items.begin(), key.items.end(), variable) != key.items.end())
-        throw std::invalid_argument("scale " + name + " lists item " + labels[static_cast<std::size_t>(variable)] +
-                                    " twice");
+        throw std::invalid_argument("scale " + name + " lists item " +
+                                    labels[static_cast<std::size_t>(variable)] + " twice");
       key.items.push_back(variable);
       key.reversed.push_back(reversed);
     }
@@ -275,10 +279,11 @@ std::vector<scale_key> keys_of(const std::vector<std::pair<std::string, std::vec
   return keys;
 }
 
-py::tuple scales_document(const py::array& values, std::vector<std::string> labels,
-                          const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& keys,
-                          std::optional<py::array_t<double, py::array::c_style | py::array::forcecast>> loadings,
-                          std::vector<std::string> factor_names, double min_loading, int omega_factors) {
+py::tuple scales_document(
+    const py::array& values, std::vector<std::string> labels,
+    const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& keys,
+    std::optional<py::array_t<double, py::array::c_style | py::array::forcecast>> loadings,
+    std::vector<std::string> factor_names, double min_loading, int omega_factors) {
   const data_in_memory view = view_of(values, labels);
   scales_options options;
   options.data_set = "data";
@@ -300,14 +305,16 @@ py::tuple scales_document(const py::array& values, std::vector<std::string> labe
       pattern->setrowlab(i, labels[static_cast<std::size_t>(i)]);
       for (int j = 0; j < pattern->ncols(); ++j) pattern->at(i, j) = read(i, j);
     }
-    for (int j = 0; j < pattern->ncols(); ++j) pattern->setcollab(j, factor_names[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < pattern->ncols(); ++j)
+      pattern->setcollab(j, factor_names[static_cast<std::size_t>(j)]);
   } else {
     results.keys = keys_of(keys, labels);
   }
   std::vector<double> scores_values;
   std::string document = run_library([&] {
     if (pattern) {
-      pattern_scales found = scales_from_pattern(*pattern, "the loadings", results.labels, options.min_loading);
+      pattern_scales found =
+          scales_from_pattern(*pattern, "the loadings", results.labels, options.min_loading);
       results.keys = std::move(found.scales);
       results.below_minimum = std::move(found.below_minimum);
       results.single_item_factors = std::move(found.single_item_factors);
@@ -318,8 +325,8 @@ py::tuple scales_document(const py::array& values, std::vector<std::string> labe
     scores_visitor visitor(scores);
     item_moments moments;
     measure_scales(
-        results, [&](const data_request& request) { return read_data_in_memory(view, request); }, options, &visitor,
-        &moments);
+        results, [&](const data_request& request) { return read_data_in_memory(view, request); }, options,
+        &visitor, &moments);
     scores_values = scores.values(moments, options.range);
     return scales_json(results, options);
   });
@@ -359,8 +366,8 @@ PYBIND11_MODULE(_core, module) {
       .def("report", &efa_fit::report)
       .def("from_data", &efa_fit::from_data)
       .def("scores", &efa_fit::scores, py::arg("values"), py::arg("method"));
-  module.def("fit_data", &fit_data, py::arg("values"), py::arg("labels"), py::arg("factors"), py::arg("method"),
-             py::arg("rotation"));
+  module.def("fit_data", &fit_data, py::arg("values"), py::arg("labels"), py::arg("factors"),
+             py::arg("method"), py::arg("rotation"));
   module.def("fit_correlations", &fit_correlations, py::arg("r"), py::arg("labels"), py::arg("observations"),
              py::arg("factors"), py::arg("method"), py::arg("rotation"));
   module.def("scales", &scales_document, py::arg("values"), py::arg("labels"), py::arg("keys"),

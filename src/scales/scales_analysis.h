@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "data_set/data_table.h"
-
 #include "scales/general_omega.h"
 #include "scales/item_moments.h"
 #include "scales/scale_keys.h"
