@@ -6,6 +6,9 @@ correlation matrix has a clear factor structure. The output is a matrix file
 (header, variable labels, one labelled row per observation) and depends only
 on the arguments: the same seed always gives the same bytes.
 
+With --categories C each value is cut into C ordered categories 1..C (Likert
+items) at thresholds spread over -1.5..1.5 and shifted item by item.
+
 Example: generate_data.py --observations 200000 --variables 50 --seed 1 BIG.dat
 """
 
@@ -20,6 +23,7 @@ def main():
     parser.add_argument("--factors", type=int, default=3)
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--offset", type=float, default=0.0, help="added to every value")
+    parser.add_argument("--categories", type=int, default=0, help="cut values into this many ordered categories")
     parser.add_argument("output")
     args = parser.parse_args()
 
@@ -30,6 +34,17 @@ def main():
     unique = [(1.0 - w * w) ** 0.5 for w in loading]
     gauss = rng.gauss
     offset = args.offset
+    cuts = []
+    if args.categories > 1:
+        c = args.categories
+        for j in range(p):
+            shift = 0.6 * (rng.random() - 0.5)
+            cuts.append([shift - 1.5 + 3.0 * m / (c - 2) if c > 2 else shift for m in range(c - 1)])
+
+    def shown(j, v):
+        if not cuts:
+            return f"{v:.6g}"
+        return str(1 + sum(1 for t in cuts[j] if v > t))
 
     with open(args.output, "w", newline="\n") as out:
         out.write(f"{args.observations} {p}\n")
@@ -37,7 +52,7 @@ def main():
         for i in range(args.observations):
             factors = [gauss(0.0, 1.0) for _ in range(k)]
             values = (offset + loading[j] * factors[factor_of[j]] + unique[j] * gauss(0.0, 1.0) for j in range(p))
-            out.write(f"o{i + 1} " + " ".join(f"{v:.6g}" for v in values) + " \n")
+            out.write(f"o{i + 1} " + " ".join(shown(j, v) for j, v in enumerate(values)) + " \n")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 
 #include <Eigen/Dense>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "check/minimum_average_partial.h"
 #include "check/parallel_analysis.h"
 #include "data_set/data_table.h"
+#include "polychoric/polychoric_matrix.h"
 
 namespace tarvona {
 
@@ -19,6 +21,9 @@ namespace tarvona {
 struct check_options {
   std::string data_set;   ///< as given; the file is data_file_name(data_set)
   int iterations = 1000;  ///< of the parallel analysis
+  /// Polychoric correlations of ordinal items in place of Pearson's; the
+  /// parallel analysis then resamples the data (each item shuffled apart).
+  bool polychoric = false;
   double quantile = 0.95;
   std::uint64_t seed = 1;
   int threads = 1;
@@ -50,6 +55,8 @@ struct check_results {
   int parallel_components = 0;
   int parallel_factors = -1;  ///< -1: not computed
   map_result map;
+  /// With --cor poly: of the analysed variables, in their order.
+  std::optional<polychoric_result> polychoric;
 };
 
 /// The variable other than `j` whose correlation with `j` is largest in
@@ -63,7 +70,12 @@ std::string data_file_name(const std::string& data_set);
 /// data cannot be read.
 check_results run_check(const check_options& options);
 
-/// The analysis of a data set already read.
-check_results analyse_data(data_table data, const check_options& options);
+/// The analysis of a data set already read. With options.polychoric,
+/// `values` holds its observations (row-major, every variable).
+check_results analyse_data(data_table data, const check_options& options,
+                           const std::vector<double>* values = nullptr);
+
+/// The iterations of parallel analysis with --cor poly when none are given.
+inline constexpr int resampled_iterations = 20;
 
 }  // namespace tarvona

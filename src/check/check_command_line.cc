@@ -56,9 +56,15 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
   std::string quantile;
   std::string seed = std::to_string(options.seed);
   std::string threads = std::to_string(options.threads);
+  std::string correlation = "pearson";
+  bool iterations_given = false;
   app.add_option("DATASET", options.data_set, "the data set: DATASET.dat")->required()->type_name("");
-  app.add_option("--iterations", iterations, "random data sets of the parallel\nanalysis (default 1000)")
-      ->type_name("N");
+  app.add_option("--iterations", iterations,
+                 "random data sets of the parallel\nanalysis (default 1000; with --cor poly\n20 resampled ones)")
+      ->type_name("N")
+      ->each([&](const std::string&) { iterations_given = true; });
+  app.add_option("--cor", correlation, "pearson or poly (polychoric, for\nordinal items; default pearson)")
+      ->type_name("KIND");
   app.add_option("--quantile", quantile, "quantile of their eigenvalues to\ncompare with (default 0.95)")
       ->type_name("Q");
   app.add_option("--seed", seed, "seed of the random numbers (default 1)")->type_name("S");
@@ -75,6 +81,10 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
     std::string base;
     std::string name_error;
     if (!data_set_base_name(options.data_set, base, &name_error)) throw CLI::ValidationError(name_error);
+    if (correlation != "pearson" && correlation != "poly")
+      throw CLI::ValidationError("--cor", "not pearson or poly: " + correlation);
+    options.polychoric = correlation == "poly";
+    if (options.polychoric && !iterations_given) iterations = std::to_string(resampled_iterations);
     options.iterations = whole_number("--iterations", iterations, 1, 10000000);
     options.seed = whole_number<std::uint64_t>("--seed", seed, 0, UINT64_MAX);
     options.threads = whole_number("--threads", threads, 1, 1024);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "check/check_report.h"
+#include "polychoric/ordinal_data.h"
 
 namespace tarvona {
 
@@ -121,6 +122,8 @@ json count_part(const check_results& results, const check_options& options) {
 
 json check_json(const check_results& results, const check_options& options) {
   json document = {{"data", data_part(results)}};
+  document["correlation"] = "pearson";
+  if (results.polychoric) add_polychoric_json(document, *results.polychoric, results.names);
   document["adequacy"] = results.analysable() ? adequacy_part(results) : json(nullptr);
   document["number_of_factors"] = results.analysable() ? count_part(results, options) : json(nullptr);
   document["plot_file"] = options.plot_file.empty() ? json(nullptr) : json(options.plot_file);

@@ -139,6 +139,15 @@ std::string data_block(const check_results& results) {
 std::string adequacy_block(const check_results& results) {
   std::string out = "2. Adequacy\n";
   if (!results.analysable()) return out + "  Not computed: fewer than two variables vary.\n";
+  if (results.polychoric) {
+    out += "  Correlations: polychoric (two-step maximum likelihood)";
+    out += results.polychoric->smoothed ? "; not positive definite, smoothed\n" : "\n";
+    for (const bound_pair& pair : results.polychoric->bounds) {
+      out += "  At the bound " + std::string(pair.bound > 0 ? "+1" : "-1") + ": " +
+             results.names[static_cast<std::size_t>(pair.row)] + " with " +
+             results.names[static_cast<std::size_t>(pair.column)] + "\n";
+    }
+  }
   const adequacy_result& adequacy = results.adequacy;
   if (adequacy.singular()) {
     out += wrapped(
@@ -181,7 +190,9 @@ std::string adequacy_block(const check_results& results) {
 
 std::string parallel_table(const check_results& results, const check_options& options) {
   const bool factors = results.parallel_factors >= 0;
-  std::string out = "  Parallel analysis: " + std::to_string(options.iterations) + " iterations, quantile " +
+  std::string out = "  Parallel analysis: " + std::to_string(options.iterations) +
+                    (results.polychoric ? " resampled data sets (each item shuffled apart), quantile "
+                                        : " iterations, quantile ") +
                     std::string(format_general(options.quantile, 6).view()) + ", seed " +
                     std::to_string(options.seed) + "\n";
   out += std::string("                   Components") + (factors ? "          Common factors" : "") + "\n";

@@ -10,7 +10,9 @@
 #include "check/check_analysis.h"
 #include "data_set/data_table.h"
 #include "efa/efa_error.h"
+#include "association/category_tables.h"
 #include "matrix/matrix.h"
+#include "polychoric/ordinal_data.h"
 #include "run/data_set_name.h"
 #include "text/number_text.h"
 
@@ -26,8 +28,31 @@ std::string shown(double value) { return std::string(format_general(value, 6).vi
 
 }  // namespace
 
-efa_input read_data_set(const std::string& data_set) {
-  return input_from_table(read_data_file(data_file_name(data_set)), data_set_base_name(data_set));
+efa_input read_data_set(const std::string& data_set, bool polychoric) {
+  if (!polychoric) return input_from_table(read_data_file(data_file_name(data_set)), data_set_base_name(data_set));
+  // A constant variable is named before the tables are looked at.
+  data_file file(data_file_name(data_set));
+  ordinal_data data;
+  {
+    const int items = static_cast<int>(file.labels().size());
+    category_table_stream stream(items);
+    struct feed : observation_visitor {
+      category_table_stream* stream;
+      void visit(std::string_view, const double* values) override { stream->add(values); }
+    } visitor;
+    visitor.stream = &stream;
+    data_request request;
+    request.visitor = &visitor;
+    data.table = file.read(request);
+    efa_input checked = input_from_table(data.table, data_set_base_name(data_set));
+    data.polychoric = polychoric_correlations(stream.finish(), checked.names);
+  }
+  efa_input input = input_from_table(std::move(data.table), data_set_base_name(data_set));
+  const Eigen::Index p = static_cast<Eigen::Index>(input.names.size());
+  for (Eigen::Index j = 0; j < p; ++j)
+    for (Eigen::Index k = 0; k < p; ++k) input.r(j, k) = data.polychoric.matrix[static_cast<std::size_t>(j * p + k)];
+  input.polychoric = std::move(data.polychoric);
+  return input;
 }
 
 efa_input input_from_table(data_table table, const std::string& base) {

@@ -14,7 +14,9 @@
 namespace tarvona {
 
 /// DATASET.dat through the correlation pass; names a constant variable.
-efa_input read_data_set(const std::string& data_set);
+/// With `polychoric`, r is the items' polychoric matrix (smoothed when it is
+/// not positive definite), from the same pass.
+efa_input read_data_set(const std::string& data_set, bool polychoric = false);
 
 /// The correlations of a data set already read (every variable measured),
 /// with `base` naming it; names a constant variable.

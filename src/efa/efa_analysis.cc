@@ -95,7 +95,7 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
 efa_results run_efa(const efa_options& options) {
   efa_input input =
       options.correlations_file.empty()
-          ? read_data_set(options.data_set)
+          ? read_data_set(options.data_set, options.polychoric)
           : read_correlation_file(options.data_set, options.correlations_file, options.observations);
   return analyse_correlations(std::move(input), options);
 }

@@ -13,6 +13,7 @@
 #include "factor_model/fit_statistics.h"
 #include "factor_model/score_weights.h"
 #include "factor_rotation/rotation.h"
+#include "polychoric/polychoric_matrix.h"
 
 namespace tarvona {
 
@@ -20,6 +21,7 @@ namespace tarvona {
 struct efa_options {
   std::string data_set;           ///< as given; names the data file and the output files
   std::string correlations_file;  ///< empty: read DATASET.dat
+  bool polychoric = false;        ///< the data set's polychoric correlations, not Pearson's
   int observations = 0;           ///< with correlations_file
   int factors = 0;                ///< 0: the parallel analysis decides
   fit_method method = fit_method::minres;
@@ -37,6 +39,8 @@ struct efa_input {
   int observations = 0;
   std::vector<std::string> names;  ///< the variables, in file order
   Eigen::MatrixXd r;
+  /// With --cor poly: the estimates r was made from (smoothed if it was).
+  std::optional<polychoric_result> polychoric;
   std::vector<double> means;  ///< of the data (for the scores)
   std::vector<double> standard_deviations;
 };

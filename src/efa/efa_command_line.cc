@@ -59,7 +59,7 @@ int parse_efa_command_line(int argc, const char* const* argv, efa_options& optio
   app.set_version_flag("--version", version_text, "Print the version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
   std::string factors, method = "minres", scores = "none", observations;
-  std::string gamma, epsilon, kappa, iterations, starts, seed;
+  std::string gamma, epsilon, kappa, iterations, starts, seed, correlation = "pearson";
   bool normalize = false, no_normalize = false;
   app.add_option("DATASET", options.data_set, "the data set: DATASET.dat")->required()->type_name("");
   app.add_option("-n,--factors", factors, "factors to fit (default: parallel\nanalysis, as tarvona-check)")
@@ -77,6 +77,8 @@ int parse_efa_command_line(int argc, const char* const* argv, efa_options& optio
   app.add_option("--seed", seed, "seed of the random starts (default 1)")->type_name("S");
   app.add_option("--scores", scores, "regression, bartlett, tenberge or\nnone (default none)")
       ->type_name("NAME");
+  app.add_option("--cor", correlation, "pearson or poly (polychoric, for\nordinal items; default pearson)")
+      ->type_name("KIND");
   app.add_option("--correlations", options.correlations_file,
                  "factor this correlation matrix file\ninstead of DATASET.dat")
       ->type_name("FILE");
@@ -113,6 +115,11 @@ int parse_efa_command_line(int argc, const char* const* argv, efa_options& optio
         throw CLI::ValidationError("--scores", "not regression, bartlett, tenberge or none: " + scores);
       options.scores = chosen;
     }
+    if (correlation != "pearson" && correlation != "poly")
+      throw CLI::ValidationError("--cor", "not pearson or poly: " + correlation);
+    options.polychoric = correlation == "poly";
+    if (options.polychoric && !options.correlations_file.empty())
+      throw CLI::ValidationError("--cor poly reads the data set; --correlations gives the matrix itself");
     if (options.correlations_file.empty()) {
       if (!observations.empty()) throw CLI::ValidationError("--observations goes with --correlations");
     } else {

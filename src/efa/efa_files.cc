@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "matrix/matrix.h"
+#include "polychoric/ordinal_data.h"
 
 namespace tarvona {
 
@@ -69,6 +70,10 @@ std::vector<std::string> write_matrix_files(const efa_results& results, const ef
       {"ere", labelled(results.residuals, names, names)},
   };
   std::vector<std::string> written;
+  if (results.input.polychoric) {
+    written.push_back(output_path(options, base, "pcr"));
+    write_correlation_file(results.input.polychoric->matrix, names, written.back());
+  }
   for (const auto& [extension, values] : files) {
     written.push_back(output_path(options, base, extension));
     values.write_file(written.back());
@@ -127,6 +132,9 @@ std::string efa_json(const efa_results& results, const efa_options& options,
   document["factors_chosen_by"] = results.factors_from_parallel ? "parallel analysis" : "--factors";
   document["observations"] = results.input.observations;
   document["variables"] = results.input.names;
+  // A matrix given by --correlations may hold either kind: null.
+  document["correlation"] = results.input.from_data ? json("pearson") : json(nullptr);
+  if (results.input.polychoric) add_polychoric_json(document, *results.input.polychoric, results.input.names);
   document["loadings"] = matrix_json(results.rotation.pattern);
   document["unrotated_loadings"] = matrix_json(results.fit.loadings);
   document["structure"] = matrix_json(results.rotation.structure);

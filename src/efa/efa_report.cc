@@ -78,6 +78,15 @@ std::string settings_block(const efa_results& results, const efa_options& option
   out += "  Input: " + input.source + (input.from_data ? "" : " (correlations)") + ", " +
          count(input.observations, "observation", "observations") + ", " +
          count(static_cast<long long>(input.names.size()), "variable", "variables") + "\n";
+  if (input.polychoric) {
+    out += "  Correlations: polychoric, two-step maximum likelihood";
+    out += input.polychoric->smoothed ? "; not positive definite, smoothed (as psych's cor.smooth)\n" : "\n";
+    for (const bound_pair& pair : input.polychoric->bounds) {
+      out += "  At the bound " + std::string(pair.bound > 0 ? "+1" : "-1") + ": " +
+             input.names[static_cast<std::size_t>(pair.row)] + " with " +
+             input.names[static_cast<std::size_t>(pair.column)] + "\n";
+    }
+  }
   out += "  Factors: " + std::to_string(results.factors);
   if (results.factors_from_parallel) {
     out += results.parallel_count == results.factors

@@ -33,7 +33,9 @@ void check_options(const Eigen::MatrixXd& loadings, const rotation_options& opti
   if (options.starts < 1) {
     throw std::invalid_argument("--starts must be at least 1 (got " + std::to_string(options.starts) + ")");
   }
-  if (!std::isfinite(options.gamma)) throw std::invalid_argument("--gamma must be a finite number");
+  // The range tarvona-efa's --gamma takes, so the two never disagree.
+  if (!(options.gamma >= -1000.0 && options.gamma <= 1.0))
+    throw std::invalid_argument("--gamma must be a number from -1000 to 1 (got " + number(options.gamma) + ")");
   if (!(options.epsilon > 0.0) || !std::isfinite(options.epsilon)) {
     throw std::invalid_argument("--epsilon must be a positive number (got " + number(options.epsilon) + ")");
   }

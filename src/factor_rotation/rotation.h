@@ -21,7 +21,7 @@ namespace tarvona {
 /// The choices of a rotation, as the command line gives them.
 struct rotation_options {
   std::string criterion = "oblimin";  ///< a name of rotation_names(), or "none"
-  double gamma = 0.0;                 ///< oblimin's gamma (0: quartimin)
+  double gamma = 0.0;                 ///< oblimin's gamma, -1000 to 1 (0: quartimin)
   double epsilon = 0.01;              ///< geominT and geominQ
   double kappa = 4.0;                 ///< promax's power
   std::optional<bool> normalize;      ///< Kaiser normalisation; unset: the criterion's default

@@ -60,9 +60,6 @@ bool parse_scale_keys(std::string_view text, std::string_view source, const std:
     if (name.empty()) return refuse("no scale name before ':'");
     const std::string name_text(name);
     if (words(name).size() != 1) return refuse("scale name '" + name_text + "' is more than one word");
-    if (name.size() > max_scale_name_size)
-      return refuse("scale name " + name_text + " is longer than " + std::to_string(max_scale_name_size) +
-                    " bytes");
     if (const auto earlier = name_line.find(name_text); earlier != name_line.end())
       return refuse("scale " + name_text + " is named again (first on line " +
                     std::to_string(earlier->second) + ")");

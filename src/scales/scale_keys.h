@@ -17,13 +17,10 @@ struct scale_key {
   std::vector<bool> reversed;
 };
 
-/// Longest scale name: a column label of the scores file.
-inline constexpr std::size_t max_scale_name_size = 10;
-
 /// Reads the scales of `text` (the contents of the file `source`) against
 /// the data set's variable labels. False with *error set to
 /// "SOURCE:LINE: what is wrong" on the first fault: a line without a name
-/// and ':', a name that is not one word of at most 10 bytes, a name given
+/// and ':', a name that is not one word (of any length), a name given
 /// twice, a scale without items or with one, an unknown item, an item listed
 /// twice in a scale, or a file without any scale.
 bool parse_scale_keys(std::string_view text, std::string_view source, const std::vector<std::string>& labels,

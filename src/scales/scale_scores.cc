@@ -52,7 +52,37 @@ constexpr std::size_t label_bytes = matrix::max_label_size;
   throw scales_error(std::string("cannot keep the scores in a temporary file: ") + std::strerror(errno));
 }
 
+// The first `bytes` bytes of `name`, fewer where that would split a UTF-8
+// character.
+std::string cut(const std::string& name, std::size_t bytes) {
+  while (bytes > 0 && bytes < name.size() && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) --bytes;
+  return name.substr(0, bytes);
+}
+
 }  // namespace
+
+std::vector<std::string> score_column_labels(const std::vector<scale_key>& scales) {
+  std::vector<std::string> labels;
+  const auto taken = [&](const std::string& label) {
+    if (std::find(labels.begin(), labels.end(), label) != labels.end()) return true;
+    // A name that fits keeps it, so a shortened label never takes it.
+    return std::any_of(scales.begin(), scales.end(),
+                       [&](const scale_key& scale) { return scale.name.size() <= label_bytes && scale.name == label; });
+  };
+  for (const scale_key& scale : scales) {
+    if (scale.name.size() <= label_bytes) {
+      labels.push_back(scale.name);
+      continue;
+    }
+    std::string label = cut(scale.name, label_bytes);
+    for (int number = 1; taken(label); ++number) {
+      const std::string suffix = "~" + std::to_string(number);
+      label = cut(scale.name, label_bytes - suffix.size()) + suffix;
+    }
+    labels.push_back(label);
+  }
+  return labels;
+}
 
 scale_scores::scale_scores(const std::vector<scale_key>& scales, const std::vector<int>& items)
     : scales_(scales), terms_(scales.size()), pending_(std::tmpfile()) {
@@ -121,7 +151,7 @@ void scale_scores::write(const item_moments& moments, const reverse_range& range
   out.add(format_integer(observations_).view());
   out.add(format_integer(static_cast<long long>(scales_.size())).view());
   out.end_line();
-  for (const scale_key& scale : scales_) out.add(scale.name);
+  for (const std::string& label : score_column_labels(scales_)) out.add(label);
   out.end_line();
   for (long long n = 0; n < observations_; ++n) {
     next_record();

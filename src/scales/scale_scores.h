@@ -19,6 +19,11 @@
 
 namespace tarvona {
 
+/// The scores file's column label of each scale: its name when that fits a
+/// label (10 bytes), else its first 10 bytes, or fewer and "~N" where that
+/// would repeat a label already given.
+std::vector<std::string> score_column_labels(const std::vector<scale_key>& scales);
+
 class scale_scores {
  public:
   /// Scores of `scales` from observations whose values are those of the

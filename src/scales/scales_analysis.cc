@@ -8,7 +8,9 @@
 #include <sstream>
 
 #include "data_set/data_table.h"
+#include "association/category_tables.h"
 #include "matrix/matrix.h"
+#include "polychoric/ordinal_data.h"
 #include "run/data_set_name.h"
 #include "scales/item_moments.h"
 #include "scales/pattern_scales.h"
@@ -65,20 +67,73 @@ void list_scale_items(scales_results& results) {
                             results.omega_items.end());
 }
 
+namespace {
+
+// Fills the joint category tables from the pass and hands each observation
+// on to the next visitor.
+struct table_visitor : observation_visitor {
+  category_table_stream tables;
+  observation_visitor* next;
+  table_visitor(int items, observation_visitor* then) : tables(items), next(then) {}
+  void visit(std::string_view label, const double* values) override {
+    tables.add(values);
+    if (next) next->visit(label, values);
+  }
+};
+
+// The items' statistics from the polychoric matrix, as psych's alpha and
+// omega of that matrix give them (ordinal alpha and omega); the means and
+// standard deviations stay those of the answers.
+scale_statistics ordinal_reliability(const scale_key& scale, const item_moments& moments,
+                                     const item_moments& ordinal, const std::vector<std::string>& labels,
+                                     const reverse_range& range) {
+  const scale_statistics answers = scale_reliability(scale, moments, labels, range);
+  scale_statistics result = scale_reliability(scale, ordinal, labels, range);
+  result.mean = answers.mean;
+  result.sd = answers.sd;
+  for (std::size_t i = 0; i < result.items.size(); ++i) {
+    result.items[i].low = answers.items[i].low;
+    result.items[i].high = answers.items[i].high;
+    result.items[i].mean = answers.items[i].mean;
+    result.items[i].sd = answers.items[i].sd;
+  }
+  return result;
+}
+
+}  // namespace
+
 void measure_scales(scales_results& results, const data_pass& pass, const scales_options& options,
                     observation_visitor* visitor, item_moments* moments_out) {
   list_scale_items(results);
   data_request request;
   request.variables = results.omega_items;
   request.visitor = visitor;
+  std::optional<table_visitor> tables;
+  if (options.polychoric) {
+    tables.emplace(static_cast<int>(results.omega_items.size()), visitor);
+    request.visitor = &*tables;
+  }
   const item_moments moments = moments_of_items(pass(request));
-  for (const scale_key& scale : results.keys)
-    results.scales.push_back(scale_reliability(scale, moments, results.labels, options.range));
+  item_moments ordinal = moments;
+  if (tables) {
+    std::vector<std::string> items;
+    for (const int j : results.omega_items) items.push_back(results.labels[static_cast<std::size_t>(j)]);
+    results.polychoric = polychoric_correlations(tables->tables.finish(), items);
+    const Eigen::Index p = static_cast<Eigen::Index>(items.size());
+    for (Eigen::Index j = 0; j < p; ++j)
+      for (Eigen::Index k = 0; k < p; ++k)
+        ordinal.correlations(j, k) = results.polychoric->matrix[static_cast<std::size_t>(j * p + k)];
+    ordinal.covariance = ordinal.correlations;
+  }
+  for (const scale_key& scale : results.keys) {
+    results.scales.push_back(tables ? ordinal_reliability(scale, moments, ordinal, results.labels, options.range)
+                                    : scale_reliability(scale, moments, results.labels, options.range));
+  }
 
   // The general factor of every item of the scales, as the data key them.
   const int factors =
       options.omega_factors > 0 ? options.omega_factors : static_cast<int>(results.keys.size());
-  results.omega = schmid_leiman_omega(moments.correlations, results.omega_items, factors);
+  results.omega = schmid_leiman_omega(ordinal.correlations, results.omega_items, factors);
   if (moments_out) *moments_out = moments;
 }
 
@@ -128,6 +183,12 @@ scales_results run_scales(const scales_options& options) {
   measure_scales(
       results, [&](const data_request& request) { return data.read(request); }, options,
       visitor ? &*visitor : nullptr, &moments);
+  if (results.polychoric) {
+    std::vector<std::string> items;
+    for (const int j : results.omega_items) items.push_back(results.labels[static_cast<std::size_t>(j)]);
+    results.polychoric_file = output_path(options, results.base + ".pcr");
+    write_correlation_file(results.polychoric->matrix, items, results.polychoric_file);
+  }
   if (scores) {
     results.scores_file = output_path(options, results.base + ".ssc");
     scores->write(moments, options.range, results.scores_file);

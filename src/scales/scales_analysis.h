@@ -5,10 +5,12 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "data_set/data_table.h"
+#include "polychoric/polychoric_matrix.h"
 #include "scales/general_omega.h"
 #include "scales/item_moments.h"
 #include "scales/scale_keys.h"
@@ -27,6 +29,8 @@ struct scales_options {
   reverse_range range;
   int omega_factors = 0;  ///< 0: as many as there are scales
   bool scores = false;
+  /// Ordinal alpha and omega: from the items' polychoric correlations.
+  bool polychoric = false;
   std::string json_file;  ///< empty: none besides BASE.scales.json; "-": standard output
   std::string output_dir = ".";
 };
@@ -44,7 +48,10 @@ struct scales_results {
   std::vector<scale_statistics> scales;
   std::vector<int> omega_items;  ///< the variables of every scale, in data order
   general_omega omega;
-  std::string scores_file;  ///< written, or empty
+  /// With --cor poly: of omega_items, in their order.
+  std::optional<polychoric_result> polychoric;
+  std::string polychoric_file;  ///< BASE.pcr, written with --cor poly
+  std::string scores_file;      ///< written, or empty
 };
 
 /// Runs the analysis and writes the scores file when asked; throws

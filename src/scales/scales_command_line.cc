@@ -51,6 +51,7 @@ int parse_scales_command_line(int argc, const char* const* argv, scales_options&
   app.set_version_flag("--version", version_text, "Print the version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
   std::string from;
+  std::string correlation = "pearson";
   std::string min_loading;
   std::string range;
   std::string omega;
@@ -72,6 +73,9 @@ int parse_scales_command_line(int argc, const char* const* argv, scales_options&
   app.add_option("--omega", omega, "group factors of omega hierarchical\n(default: the number of scales)")
       ->type_name("K");
   app.add_flag("--scores", options.scores, "write the scale scores to BASE.ssc");
+  app.add_option("--cor", correlation,
+                 "pearson or poly (ordinal alpha and omega from\nthe polychoric correlations; default pearson)")
+      ->type_name("KIND");
   app.add_option("--json", options.json_file,
                  "write the JSON document to FILE too\n(-: instead of the report)")
       ->type_name("FILE");
@@ -82,6 +86,9 @@ int parse_scales_command_line(int argc, const char* const* argv, scales_options&
     std::string base;
     std::string name_error;
     if (!data_set_base_name(options.data_set, base, &name_error)) throw CLI::ValidationError(name_error);
+    if (correlation != "pearson" && correlation != "poly")
+      throw CLI::ValidationError("--cor", "not pearson or poly: " + correlation);
+    options.polychoric = correlation == "poly";
     if (options.keys_file.empty() && from.empty())
       throw CLI::ValidationError("give the scales with --keys FILE or --from efa|run");
     if (!from.empty()) {

@@ -3,6 +3,8 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "polychoric/ordinal_data.h"
+
 namespace tarvona {
 
 namespace {
@@ -38,6 +40,12 @@ std::string scales_json(const scales_results& results, const scales_options& opt
   document["data_set"] = results.base;
   document["data_file"] = results.data_file;
   document["observations"] = results.observations;
+  document["correlation"] = "pearson";
+  if (results.polychoric) {
+    std::vector<std::string> items;
+    for (const int j : results.omega_items) items.push_back(results.labels[static_cast<std::size_t>(j)]);
+    add_polychoric_json(document, *results.polychoric, items);
+  }
   ordered_json settings;
   settings["items_from"] = source_name(options.source);
   settings["items_file"] = results.items_from;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "scales/scale_scores.h"
 #include "text/column_text.h"
 #include "text/number_text.h"
 
@@ -124,6 +125,11 @@ std::string format_scales_report(const scales_results& results, const scales_opt
     if (!results.single_item_factors.empty())
       out += wrapped("  Left out, alone on their factor:", results.single_item_factors, 4);
   }
+  if (results.polychoric) {
+    out += "  Ordinal alpha and omega: from the items' polychoric correlations";
+    out += results.polychoric->smoothed ? ",\n  smoothed (not positive definite)\n" : "\n";
+    if (!results.polychoric_file.empty()) out += "  Polychoric matrix written to " + column_label(results.polychoric_file, 50) + "\n";
+  }
   if (options.range.nominal)
     out += "  Reversed items: " + std::string(format_general(options.range.maximum, 6).view()) + " + " +
            std::string(format_general(options.range.minimum, 6).view()) +
@@ -152,8 +158,19 @@ std::string format_scales_report(const scales_results& results, const scales_opt
     out += "  Omega total: " + fixed(omega.omega_total, 4) + "\n";
     out += "  Explained common variance of the general factor: " + fixed(omega.ecv, 4) + "\n";
   }
-  if (!results.scores_file.empty())
+  if (!results.scores_file.empty()) {
     out += "\nScale scores written to " + column_label(results.scores_file, 60) + "\n";
+    const std::vector<std::string> labels = score_column_labels(results.keys);
+    std::vector<std::string> shortened;
+    for (std::size_t s = 0; s < labels.size(); ++s) {
+      if (labels[s] != results.keys[s].name) shortened.push_back(results.keys[s].name + " as " + labels[s]);
+    }
+    if (!shortened.empty()) {
+      std::string list;
+      for (const std::string& entry : shortened) list += (list.empty() ? "" : ", ") + entry;
+      out += wrapped("  Its column labels hold 10 bytes:", words_of(list), 4);
+    }
+  }
   return out;
 }
 

@@ -31,6 +31,24 @@ std::optional<efa_solution> read_efa_solution(const std::string& path) {
   solution.observations = integer_field(document, "observations", path);
   solution.variables = text_list(document, "variables", path);
   const int p = static_cast<int>(solution.variables.size());
+  if (document.contains("correlation") && document["correlation"].is_string())
+    solution.correlation = document["correlation"].get<std::string>();
+  if (solution.correlation == "polychoric") {
+    if (!document.contains("thresholds") || !document["thresholds"].is_object())
+      throw report_error{path + ": \"thresholds\" is missing"};
+    for (const std::string& variable : solution.variables) {
+      const json& list = document["thresholds"].contains(variable) ? document["thresholds"][variable] : json();
+      if (!list.is_array()) throw report_error{path + ": \"thresholds\" has no list for " + variable};
+      std::vector<double> values;
+      for (const json& value : list) {
+        if (!value.is_number()) throw report_error{path + ": a threshold of " + variable + " is not a number"};
+        values.push_back(value.get<double>());
+      }
+      solution.thresholds.push_back(std::move(values));
+    }
+    solution.smoothed = document.contains("smoothed") && document["smoothed"].is_boolean() &&
+                        document["smoothed"].get<bool>();
+  }
   const int k = solution.factors;
   if (k < 1 || p < 1) throw report_error{path + ": \"factors\" and \"variables\" must not be empty"};
   solution.loadings = number_matrix(document, "loadings", p, k, path);

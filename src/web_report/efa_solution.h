@@ -19,6 +19,12 @@ struct efa_fit {
 struct efa_solution {
   std::string method;
   std::string rotation;
+  /// "pearson" or "polychoric"; empty when the file does not say (a
+  /// matrix given by --correlations, or an older file).
+  std::string correlation;
+  /// With polychoric correlations: each variable's thresholds, in order.
+  std::vector<std::vector<double>> thresholds;
+  bool smoothed = false;
   int factors = 0;
   long long observations = 0;
   std::vector<std::string> variables;

@@ -375,3 +375,31 @@ TEST(CheckEndToEndTest, JsonHoldsTheReportsNumbers) {
 
 }  // namespace
 }  // namespace tarvona::testing
+
+namespace tarvona::testing {
+namespace {
+
+// --cor poly: the survey's factors from its polychoric matrix, parallel
+// analysis by 20 resampled data sets; an item with too many values named.
+TEST(CheckPolychoricTest, SurveyAndAnItemThatIsNotOrdinal) {
+  temp_dir dir;
+  dir.write("SURVEY.dat", read_file(std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat"));
+  const run_result run = run_binary(TARVONA_COMPANION_BINARY, dir, {"survey", "--cor", "poly"});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  EXPECT_NE(std::string::npos, run.output.find("\n  Correlations: polychoric (two-step maximum likelihood)\n"));
+  EXPECT_NE(std::string::npos, run.output.find("\n  Parallel analysis: 20 resampled data sets (each item shuffled "
+                                               "apart), quantile 0.95, seed 1\n"));
+  EXPECT_NE(std::string::npos, run.output.find("Suggested: -N3 (parallel analysis, factors)")) << run.output;
+
+  std::string data = "30 3 \nA B AGE \n";
+  for (int i = 0; i < 30; ++i)
+    data += "o" + std::to_string(i) + " " + std::to_string(i % 3) + " " + std::to_string(i % 4) + " " +
+            std::to_string(20 + i) + " \n";
+  dir.write("AGES.dat", data);
+  const run_result refused = run_binary(TARVONA_COMPANION_BINARY, dir, {"ages", "--cor", "poly"});
+  EXPECT_EQ(1, refused.exit_code);
+  EXPECT_EQ("tarvona-check: not an ordinal item: AGE has 30 distinct values (at most 20)\n", refused.errors);
+}
+
+}  // namespace
+}  // namespace tarvona::testing

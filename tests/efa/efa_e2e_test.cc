@@ -264,3 +264,40 @@ TEST(EfaPlotTest, TarvonaPlotDrawsTheEfaFiles) {
 
 }  // namespace
 }  // namespace tarvona::testing
+
+namespace tarvona::testing {
+namespace {
+
+// --cor poly on the survey's 7-point answers: the fit on the polychoric
+// matrix, the matrix in SURVEY.pcr and the estimates in the JSON document.
+// lavaan's lavCor(ordered = ...) gives 0.658996 for SLEEP with ENERGY, and
+// psych's polychoric the thresholds of SLEEP.
+TEST(EfaPolychoricTest, SurveyOnItsPolychoricMatrix) {
+  temp_dir dir;
+  dir.write("SURVEY.dat", read_file(std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat"));
+  const run_result run = run_binary(TARVONA_COMPANION_BINARY, dir, {"survey", "--cor", "poly"});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  EXPECT_NE(std::string::npos, run.output.find("\n  Correlations: polychoric, two-step maximum likelihood\n"));
+  EXPECT_EQ(0u, dir.read("SURVEY.pcr").find("12 12 \r\nSLEEP ENERGY FITNESS"));
+  const nlohmann::json document = nlohmann::json::parse(dir.read("SURVEY.efa.json"));
+  EXPECT_EQ("polychoric", document["correlation"]);
+  EXPECT_EQ(false, document["smoothed"]);
+  EXPECT_NEAR(0.658996, document["polychoric"][0][1].get<double>(), 6e-7);
+  const std::vector<double> expected = {-2.4747396, -1.3205044, -0.4583978, 0.2706416, 1.0222414, 1.7132494};
+  const std::vector<double> thresholds = document["thresholds"]["SLEEP"];
+  ASSERT_EQ(expected.size(), thresholds.size());
+  for (std::size_t t = 0; t < expected.size(); ++t) EXPECT_NEAR(expected[t], thresholds[t], 1e-7);
+
+  const run_result pearson = run_binary(TARVONA_COMPANION_BINARY, dir, {"survey", "--json", "-"});
+  ASSERT_EQ(0, pearson.exit_code) << pearson.errors;
+  EXPECT_EQ("pearson", nlohmann::json::parse(pearson.output)["correlation"]);
+
+  const run_result both = run_binary(TARVONA_COMPANION_BINARY, dir,
+                                     {"survey", "--cor", "poly", "--correlations", "SURVEY.pcr", "--observations", "300"});
+  EXPECT_EQ(2, both.exit_code);
+  EXPECT_NE(std::string::npos,
+            both.errors.find("--cor poly reads the data set; --correlations gives the matrix itself"));
+}
+
+}  // namespace
+}  // namespace tarvona::testing

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "scales/scale_keys.h"
+#include "scales/scale_scores.h"
 #include "text/token_reader.h"
 
 namespace {
@@ -49,8 +50,13 @@ void check_refusal(const std::string& error, std::string_view keys) {
 void check_scales(const std::vector<tarvona::scale_key>& scales, const std::vector<std::string>& labels) {
   if (scales.empty()) __builtin_trap();
   std::set<std::string> names;
+  // The scores file's labels: unique, each within a row label's 10 bytes.
+  std::set<std::string> column_labels;
+  for (const std::string& label : tarvona::score_column_labels(scales)) {
+    if (label.empty() || label.size() > 10 || !column_labels.insert(label).second) __builtin_trap();
+  }
   for (const tarvona::scale_key& scale : scales) {
-    if (scale.name.empty() || scale.name.size() > tarvona::max_scale_name_size) __builtin_trap();
+    if (scale.name.empty()) __builtin_trap();
     for (char c : scale.name)
       if (tarvona::token_reader::is_space(static_cast<unsigned char>(c)) || c == ':' || c == '#')
         __builtin_trap();

@@ -142,8 +142,6 @@ TEST(ScalesEndToEndTest, KeysFileErrorsNameTheLine) {
       {"no name", "Health: SLEEP ENERGY\n  : FRIENDS FAMILY\n", "keys.txt:2: no scale name before ':'"},
       {"two words", "Body health: SLEEP ENERGY\n",
        "keys.txt:1: scale name 'Body health' is more than one word"},
-      {"long name", "Wellbeing_at_work: PAY TASKS\n",
-       "keys.txt:1: scale name Wellbeing_at_work is longer than 10 bytes"},
       {"named twice", "Health: SLEEP ENERGY\r\nWork: PAY TASKS\r\nHealth: FITNESS APPETITE\r\n",
        "keys.txt:3: scale Health is named again (first on line 1)"},
       {"empty scale", "Health: SLEEP ENERGY\nSocial:   # to do\n", "keys.txt:2: scale Social has no items"},
@@ -308,6 +306,27 @@ TEST(ScalesEndToEndTest, FilesOfARun) {
     EXPECT_TRUE(document["omega"].contains(key)) << key;
 }
 
+// Scale names of any length; the scores file's column labels are row labels
+// of 10 bytes, shortened to unique labels that the report lists.
+TEST(ScalesEndToEndTest, LongScaleNamesGetUniqueScoreLabels) {
+  temp_dir dir;
+  dir.write("SURVEY.dat", read_file(std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat"));
+  dir.write("keys.txt",
+            "conscientious: SLEEP ENERGY FITNESS APPETITE\nconscientiousness: FRIENDS FAMILY CLUBS TALK\n"
+            "conscien~1: PAY TASKS BOSS\nagree: PAY CAREER\nabcdefghi\u00fc_more: FRIENDS TALK\n");
+  const run_result run = run_scales(dir, {"survey", "--keys", "keys.txt", "--scores"});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  // The last name's 10th byte is the first of a two-byte character.
+  const std::string start = "300 5 \r\nconscienti conscien~2 conscien~1 agree abcdefghi \r\n";
+  EXPECT_EQ(start, dir.read("SURVEY.ssc").substr(0, start.size()));
+  EXPECT_NE(std::string::npos,
+            run.output.find("\nScale scores written to SURVEY.ssc\n"
+                            "  Its column labels hold 10 bytes: conscientious as conscienti,\n"
+                            "    conscientiousness as conscien~2, abcdefghi\u00fc_more as abcdefghi\n"))
+      << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("conscientiousness")) << run.output;
+}
+
 TEST(ScalesEndToEndTest, HelpFitsIn80Columns) {
   temp_dir dir;
   const run_result run = run_scales(dir, {"--help"});
@@ -319,6 +338,31 @@ TEST(ScalesEndToEndTest, HelpFitsIn80Columns) {
     start = end + 1;
   }
   EXPECT_NE(std::string::npos, run.output.find("--keys FILE"));
+}
+
+}  // namespace
+}  // namespace tarvona::testing
+
+namespace tarvona::testing {
+namespace {
+
+// Ordinal alpha: psych's alpha() of the survey's polychoric matrix gives
+// 0.8176 for SLEEP ENERGY FITNESS APPETITE, with r.drop 0.7264 for SLEEP;
+// the items' means stay those of the answers.
+TEST(ScalesPolychoricTest, OrdinalAlphaOfTheSurvey) {
+  temp_dir dir;
+  dir.write("SURVEY.dat", read_file(std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat"));
+  dir.write("keys.txt", "Health: SLEEP ENERGY FITNESS APPETITE\n");
+  const run_result run = run_scales(dir, {"survey", "--keys", "keys.txt", "--cor", "poly"});
+  ASSERT_EQ(0, run.exit_code) << run.errors;
+  EXPECT_NE(std::string::npos, run.output.find("\n  Ordinal alpha and omega: from the items' polychoric correlations\n"
+                                               "  Polychoric matrix written to SURVEY.pcr\n"));
+  EXPECT_NE(std::string::npos, run.output.find("  Cronbach's alpha: 0.8176 ")) << run.output;
+  EXPECT_NE(std::string::npos, run.output.find("    SLEEP             4.1667  1.2979  0.7264  0.8105")) << run.output;
+  const nlohmann::json document = nlohmann::json::parse(dir.read("SURVEY.scales.json"));
+  EXPECT_EQ("polychoric", document["correlation"]);
+  EXPECT_EQ(4u, document["thresholds"].size());
+  EXPECT_EQ(0u, dir.read("SURVEY.pcr").find("4 4 \r\nSLEEP ENERGY FITNESS APPETITE \r\n"));
 }
 
 }  // namespace

@@ -170,7 +170,7 @@ TEST(ReportBrowserTest, SurveyWithEveryCompanion) {
   run_survey(dir);
   add_companion_files(dir);
   ASSERT_EQ(0, run_report(dir, {"survey"}).exit_code);
-  expect_readable(dir, open_in_browser(dir, "SURVEY.html"), 7);
+  expect_readable(dir, open_in_browser(dir, "SURVEY.html"), 11);
 }
 
 TEST(ReportBrowserTest, FiftyVariables) {
@@ -184,7 +184,7 @@ TEST(ReportBrowserTest, FiftyVariables) {
   const std::string page = dir.read("BIG.html");
   EXPECT_LT(page.size(), 2u * 1024 * 1024);
   EXPECT_NE(std::string::npos, page.find("<dt>Factors retained</dt><dd>5</dd>"));
-  expect_readable(dir, open_in_browser(dir, "BIG.html"), 7);
+  expect_readable(dir, open_in_browser(dir, "BIG.html"), 11);
 }
 
 }  // namespace

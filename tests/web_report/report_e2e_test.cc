@@ -63,7 +63,8 @@ TEST(ReportPageTest, SurveyWithEveryCompanionIsOneSelfContainedPage) {
   for (const std::string& reference : values_after(page, "url(", ')')) {
     EXPECT_TRUE(reference[0] == '#' && unique.count(reference.substr(1))) << reference;
   }
-  EXPECT_GT(count_of(page, "xlink:href=\"#efa-pattern-"), 20u) << "the glyphs of the last figure keep their prefix";
+  EXPECT_GT(count_of(page, "xlink:href=\"#efa-pattern-"), 20u) << "the glyphs of each figure keep their prefix";
+  EXPECT_GT(count_of(page, "xlink:href=\"#efa-loadings-2-3-"), 20u) << "the glyphs of each figure keep their prefix";
 
   std::vector<std::string> headings;
   for (const std::string& heading : values_after(page, "-heading\">", '<'))
@@ -74,9 +75,10 @@ TEST(ReportPageTest, SurveyWithEveryCompanionIsOneSelfContainedPage) {
                                       "6. Reliability of the scales by tarvona-scales", "7. How this page was made"}));
   EXPECT_EQ(values_after(page, "<figure id=\"", '"'),
             (std::vector<std::string>{"figure-scree", "figure-pattern", "figure-loadings-1-2", "figure-loadings-1-3",
-                                      "figure-loadings-2-3", "figure-scores", "figure-efa-pattern"}));
-  EXPECT_EQ(7u, count_of(page, "role=\"img\" aria-labelledby="));
-  EXPECT_EQ(7u, count_of(page, "<figcaption>"));
+                                      "figure-loadings-2-3", "figure-scores", "figure-efa-pattern", "figure-efa-phi",
+                                      "figure-efa-loadings-1-2", "figure-efa-loadings-1-3", "figure-efa-loadings-2-3"}));
+  EXPECT_EQ(11u, count_of(page, "role=\"img\" aria-labelledby="));
+  EXPECT_EQ(11u, count_of(page, "<figcaption>"));
   EXPECT_EQ(std::string::npos, page.find("Not available")) << "everything is there";
 
   // The rotated pattern in the program's groups, largest signed loading first.
@@ -312,6 +314,29 @@ TEST(ReportErrorsTest, CommandLine) {
   for (const char* option : {"-o,--output FILE", "--force", "--cut X", "--date", "--iterations N", "--q-type"})
     EXPECT_NE(std::string::npos, help.output.find(option)) << option;
   EXPECT_EQ("tarvona-report (Tarvona) 1.0\n", run_report(dir, {"--version"}).output);
+}
+
+}  // namespace
+}  // namespace tarvona::testing
+
+namespace tarvona::testing {
+namespace {
+
+// A solution of tarvona-efa --cor poly: the page says which correlations
+// were factored and shows the items' thresholds as a table.
+TEST(ReportPageTest, PolychoricSolutionShowsItsThresholds) {
+  temp_dir dir;
+  run_survey(dir);
+  const run_result efa = run_binary(TARVONA_EFA_BINARY, dir, {"survey", "--cor", "poly"});
+  ASSERT_EQ(0, efa.exit_code) << efa.errors;
+  ASSERT_EQ(0, run_report(dir, {"survey"}).exit_code);
+  const std::string page = dir.read("SURVEY.html");
+  EXPECT_NE(std::string::npos,
+            page.find("<dt>Correlations</dt><dd>polychoric (two-step maximum likelihood)</dd>"));
+  const std::string thresholds =
+      table_of(page, "Thresholds of the items (normal quantiles of their cumulative proportions)");
+  EXPECT_NE(std::string::npos, thresholds.find("<th scope=\"row\">SLEEP</th><td class=\"num\">-2.475</td>"))
+      << thresholds;
 }
 
 }  // namespace
