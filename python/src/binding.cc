@@ -25,6 +25,8 @@
 #include "efa/efa_report.h"
 #include "factor_model/score_weights.h"
 #include "matrix/matrix.h"
+#include "polychoric/polychoric_error.h"
+#include "polychoric/polychoric_matrix.h"
 #include "run/console.h"
 #include "run/fatal_error.h"
 #include "scales/pattern_scales.h"
@@ -106,8 +108,35 @@ py::tuple moments(const py::array& values, std::vector<std::string> labels) {
                         to_array(table.correlations), py::cast(table.minima), py::cast(table.maxima));
 }
 
+polychoric_result polychoric_of(const data_in_memory& view) {
+  return polychoric_correlations(view.values, view.observations, view.variables, view.row_stride,
+                                 view.column_stride, view.labels);
+}
+
+// The polychoric matrix the analyses use, the pairwise estimates, each item's
+// thresholds and whether the estimates were smoothed.
+py::tuple polychoric(const py::array& values, std::vector<std::string> labels) {
+  const data_in_memory view = view_of(values, std::move(labels));
+  const polychoric_result result = run_library([&] { return polychoric_of(view); });
+  const py::ssize_t p = view.variables;
+  py::array_t<double> matrix({p, p}), estimates({p, p});
+  std::copy(result.matrix.begin(), result.matrix.end(), matrix.mutable_data());
+  std::copy(result.estimates.begin(), result.estimates.end(), estimates.mutable_data());
+  return py::make_tuple(matrix, estimates, py::cast(result.thresholds), result.smoothed);
+}
+
+// The values in row order, every variable: what the polychoric parallel
+// analysis resamples.
+std::vector<double> row_values(const data_in_memory& view) {
+  std::vector<double> rows;
+  rows.reserve(static_cast<std::size_t>(view.observations) * static_cast<std::size_t>(view.variables));
+  for (long long i = 0; i < view.observations; ++i)
+    for (int j = 0; j < view.variables; ++j) rows.push_back(view.at(i, j));
+  return rows;
+}
+
 std::string check_document(const py::array& values, std::vector<std::string> labels, int iterations,
-                           std::uint64_t seed) {
+                           std::uint64_t seed, bool ordinal) {
   if (iterations < 1) throw std::invalid_argument("iterations must be at least 1");
   const data_in_memory view = view_of(values, std::move(labels));
   return run_library([&] {
@@ -116,7 +145,10 @@ std::string check_document(const py::array& values, std::vector<std::string> lab
     options.iterations = iterations;
     options.seed = seed;
     options.threads = hardware_threads();
-    return format_check_json(analyse_data(read_data_in_memory(view), options), options);
+    options.polychoric = ordinal;
+    if (!ordinal) return format_check_json(analyse_data(read_data_in_memory(view), options), options);
+    const std::vector<double> rows = row_values(view);
+    return format_check_json(analyse_data(read_data_in_memory(view), options, &rows), options);
   });
 }
 
@@ -210,11 +242,23 @@ efa_options efa_settings(int factors, const std::string& method, const py::dict&
 }
 
 efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int factors,
-                 const std::string& method, const py::dict& rotation) {
-  const efa_options options = efa_settings(factors, method, rotation);
+                 const std::string& method, const py::dict& rotation, bool ordinal) {
+  efa_options options = efa_settings(factors, method, rotation);
+  options.polychoric = ordinal;
   const data_in_memory view = view_of(values, std::move(labels));
   return run_library([&] {
-    efa_results results = analyse_correlations(input_from_table(read_data_in_memory(view), "data"), options);
+    efa_input input = input_from_table(read_data_in_memory(view), "data");
+    if (ordinal) {
+      // As tarvona-efa --cor poly: the polychoric matrix, with the data's
+      // means and standard deviations kept for the scores.
+      polychoric_result result = polychoric_of(view);
+      const Eigen::Index p = static_cast<Eigen::Index>(input.names.size());
+      for (Eigen::Index j = 0; j < p; ++j)
+        for (Eigen::Index k = 0; k < p; ++k)
+          input.r(j, k) = result.matrix[static_cast<std::size_t>(j * p + k)];
+      input.polychoric = std::move(result);
+    }
+    efa_results results = analyse_correlations(std::move(input), options);
     return efa_fit(std::move(results), options);
   });
 }
@@ -283,12 +327,13 @@ py::tuple scales_document(
     const py::array& values, std::vector<std::string> labels,
     const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& keys,
     std::optional<py::array_t<double, py::array::c_style | py::array::forcecast>> loadings,
-    std::vector<std::string> factor_names, double min_loading, int omega_factors) {
+    std::vector<std::string> factor_names, double min_loading, int omega_factors, bool ordinal) {
   const data_in_memory view = view_of(values, labels);
   scales_options options;
   options.data_set = "data";
   options.min_loading = min_loading;
   options.omega_factors = omega_factors;
+  options.polychoric = ordinal;
   scales_results results;
   results.base = "data";
   results.observations = view.observations;
@@ -354,22 +399,26 @@ PYBIND11_MODULE(_core, module) {
       PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const scales_error& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const polychoric_error& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const library_error& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
     }
   });
   module.def("moments", &moments, py::arg("values"), py::arg("labels"));
+  module.def("polychoric", &polychoric, py::arg("values"), py::arg("labels"));
   module.def("check", &check_document, py::arg("values"), py::arg("labels"), py::arg("iterations"),
-             py::arg("seed"));
+             py::arg("seed"), py::arg("ordinal"));
   py::class_<efa_fit>(module, "Fit")
       .def("json", &efa_fit::json)
       .def("report", &efa_fit::report)
       .def("from_data", &efa_fit::from_data)
       .def("scores", &efa_fit::scores, py::arg("values"), py::arg("method"));
   module.def("fit_data", &fit_data, py::arg("values"), py::arg("labels"), py::arg("factors"),
-             py::arg("method"), py::arg("rotation"));
+             py::arg("method"), py::arg("rotation"), py::arg("ordinal"));
   module.def("fit_correlations", &fit_correlations, py::arg("r"), py::arg("labels"), py::arg("observations"),
              py::arg("factors"), py::arg("method"), py::arg("rotation"));
   module.def("scales", &scales_document, py::arg("values"), py::arg("labels"), py::arg("keys"),
-             py::arg("loadings"), py::arg("factor_names"), py::arg("min_loading"), py::arg("omega_factors"));
+             py::arg("loadings"), py::arg("factor_names"), py::arg("min_loading"), py::arg("omega_factors"),
+             py::arg("ordinal"));
 }
