@@ -3,10 +3,12 @@ with 10 factors (minres and ml, oblimin) timed inside the process, the data
 already in memory, beside whole tarvona-efa runs on the same data (their
 processor time, reading the file included) and the time the companion's
 library takes to read that file (tarvona-check's pass is the same reader);
-and the time `import tarvona` adds to Python's start.
+the analysis alone from the same correlation matrix (a matrix file for the
+companion, memory for the package); and the time `import tarvona` adds to
+Python's start.
 
-Usage: TARVONA_BUILD_DIR=build python3 bench/python_bench.py BUILD_DIR
-(the package installed, or python/ on PYTHONPATH with _core built)."""
+Usage: PYTHON bench/python_bench.py BUILD_DIR, where PYTHON has the package
+installed (pip install --no-build-isolation ./python)."""
 
 import os
 import resource
@@ -55,6 +57,26 @@ def main():
             python = best_of(3, in_python)
             print(f"{method}: tarvona-efa run {whole:.3f} s processor (file read included); "
                   f"tarvona.efa {python:.3f} s processor (data in memory)")
+        # The analysis alone on both sides: the same correlations (full
+        # precision) from a matrix file for the companion, from memory here.
+        r = tarvona.correlations(values, columns=labels)
+        with open(os.path.join(data, "R.mat"), "w") as out:
+            out.write(f"{p} {p}\r\n" + " ".join(labels) + "\r\n")
+            for label, row in zip(labels, r.to_numpy()):
+                out.write(label + " " + " ".join(repr(float(v)) for v in row) + "\r\n")
+        for method in ("minres", "ml"):
+            whole = best_of(3, lambda: processor_seconds(
+                [os.path.join(build, "tarvona-efa"), "EFA", "--correlations", "R.mat", "--observations", str(n),
+                 "-n", "10", "--method", method], data))
+
+            def from_matrix():
+                start = time.process_time()
+                tarvona.efa(correlation=r, n_obs=n, n_factors=10, method=method)
+                return time.process_time() - start
+
+            python = best_of(3, from_matrix)
+            print(f"{method} from the correlations: tarvona-efa run {whole:.3f} s processor; "
+                  f"tarvona.efa {python:.3f} s processor")
         reading = best_of(3, lambda: processor_seconds(
             [os.path.join(build, "tarvona-check"), "EFA", "--iterations", "1"], data))
         print(f"tarvona-check EFA --iterations 1 (the reading pass and little else): {reading:.3f} s processor")

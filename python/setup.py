@@ -31,6 +31,8 @@ class CMakeBuild(build_ext):
         settings = [f"-DPython3_EXECUTABLE={sys.executable}"]
         if not os.path.exists(os.path.join(build_dir, "CMakeCache.txt")):
             settings += ["-DCMAKE_BUILD_TYPE=Release", "-DTARVONA_TESTS=OFF"]
+            if shutil.which("ccache"):
+                settings.append("-DCMAKE_CXX_COMPILER_LAUNCHER=ccache")
         subprocess.run(["cmake", "-S", SOURCE, "-B", build_dir, *settings], check=True)
         jobs = os.environ.get("CMAKE_BUILD_PARALLEL_LEVEL", "2")
         subprocess.run(["cmake", "--build", build_dir, "--target", "tarvona_python", "-j", jobs], check=True)

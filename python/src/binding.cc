@@ -26,6 +26,8 @@
 #include "efa/efa_report.h"
 #include "factor_model/score_weights.h"
 #include "matrix/matrix.h"
+#include "polychoric/polychoric_error.h"
+#include "polychoric/polychoric_matrix.h"
 #include "run/console.h"
 #include "run/fatal_error.h"
 #include "scales/pattern_scales.h"
@@ -103,8 +105,35 @@ int hardware_threads() { return static_cast<int>(std::max(1u, std::thread::hardw
 py::tuple moments(const py::array& values, std::vector<std::string> labels) {
   const data_in_memory view = view_of(values, std::move(labels));
   const data_table table = run_library([&] { return read_data_in_memory(view); });
-  return py::make_tuple(py::cast(table.means), py::cast(table.standard_deviations), to_array(table.correlations),
-                        py::cast(table.minima), py::cast(table.maxima));
+  return py::make_tuple(py::cast(table.means), py::cast(table.standard_deviations),
+                        to_array(table.correlations), py::cast(table.minima), py::cast(table.maxima));
+}
+
+polychoric_result polychoric_of(const data_in_memory& view) {
+  return polychoric_correlations(view.values, view.observations, view.variables, view.row_stride,
+                                 view.column_stride, view.labels);
+}
+
+// The polychoric matrix the analyses use, the pairwise estimates, each item's
+// thresholds and whether the estimates were smoothed.
+py::tuple polychoric(const py::array& values, std::vector<std::string> labels) {
+  const data_in_memory view = view_of(values, std::move(labels));
+  const polychoric_result result = run_library([&] { return polychoric_of(view); });
+  const py::ssize_t p = view.variables;
+  py::array_t<double> matrix({p, p}), estimates({p, p});
+  std::copy(result.matrix.begin(), result.matrix.end(), matrix.mutable_data());
+  std::copy(result.estimates.begin(), result.estimates.end(), estimates.mutable_data());
+  return py::make_tuple(matrix, estimates, py::cast(result.thresholds), result.smoothed);
+}
+
+// The values in row order, every variable: what the polychoric parallel
+// analysis resamples.
+std::vector<double> row_values(const data_in_memory& view) {
+  std::vector<double> rows;
+  rows.reserve(static_cast<std::size_t>(view.observations) * static_cast<std::size_t>(view.variables));
+  for (long long i = 0; i < view.observations; ++i)
+    for (int j = 0; j < view.variables; ++j) rows.push_back(view.at(i, j));
+  return rows;
 }
 
 // Partial moments for tarvona.dask: one partition's exact sums as the bytes
@@ -151,7 +180,7 @@ py::tuple finish_partial_moments(const py::bytes& partial) {
 }
 
 std::string check_document(const py::array& values, std::vector<std::string> labels, int iterations,
-                           std::uint64_t seed) {
+                           std::uint64_t seed, bool ordinal) {
   if (iterations < 1) throw std::invalid_argument("iterations must be at least 1");
   const data_in_memory view = view_of(values, std::move(labels));
   return run_library([&] {
@@ -160,7 +189,10 @@ std::string check_document(const py::array& values, std::vector<std::string> lab
     options.iterations = iterations;
     options.seed = seed;
     options.threads = hardware_threads();
-    return format_check_json(analyse_data(read_data_in_memory(view), options), options);
+    options.polychoric = ordinal;
+    if (!ordinal) return format_check_json(analyse_data(read_data_in_memory(view), options), options);
+    const std::vector<double> rows = row_values(view);
+    return format_check_json(analyse_data(read_data_in_memory(view), options, &rows), options);
   });
 }
 
@@ -168,7 +200,8 @@ std::string check_document(const py::array& values, std::vector<std::string> lab
 // of new data by the fit's means, standard deviations and weights.
 class efa_fit {
  public:
-  efa_fit(efa_results results, efa_options options) : results_(std::move(results)), options_(std::move(options)) {}
+  efa_fit(efa_results results, efa_options options)
+      : results_(std::move(results)), options_(std::move(options)) {}
 
   std::string json() const {
     return run_library([&] { return efa_json(results_, options_, {}); });
@@ -183,13 +216,14 @@ class efa_fit {
     if (!parse_score_method(method_name, method))
       throw std::invalid_argument("not a score method (regression, bartlett, tenberge): " + method_name);
     if (!results_.input.from_data)
-      throw std::invalid_argument("scores need the data's means and standard deviations; fit the data, "
-                                  "not a correlation matrix");
+      throw std::invalid_argument(
+          "scores need the data's means and standard deviations; fit the data, "
+          "not a correlation matrix");
     const data_in_memory view = view_of(values, results_.input.names);
     const Eigen::MatrixXd scored = run_library([&] {
       const efa_input& input = results_.input;
-      const Eigen::MatrixXd weights =
-          score_weights(input.r, results_.rotation.pattern, results_.rotation.phi, results_.uniquenesses, method);
+      const Eigen::MatrixXd weights = score_weights(input.r, results_.rotation.pattern, results_.rotation.phi,
+                                                    results_.uniquenesses, method);
       const int p = view.variables;
       Eigen::MatrixXd out(view.observations, weights.cols());
       Eigen::VectorXd z(p);
@@ -251,12 +285,24 @@ efa_options efa_settings(int factors, const std::string& method, const py::dict&
   return options;
 }
 
-efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int factors, const std::string& method,
-                 const py::dict& rotation) {
-  const efa_options options = efa_settings(factors, method, rotation);
+efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int factors,
+                 const std::string& method, const py::dict& rotation, bool ordinal) {
+  efa_options options = efa_settings(factors, method, rotation);
+  options.polychoric = ordinal;
   const data_in_memory view = view_of(values, std::move(labels));
   return run_library([&] {
-    efa_results results = analyse_correlations(input_from_table(read_data_in_memory(view), "data"), options);
+    efa_input input = input_from_table(read_data_in_memory(view), "data");
+    if (ordinal) {
+      // As tarvona-efa --cor poly: the polychoric matrix, with the data's
+      // means and standard deviations kept for the scores.
+      polychoric_result result = polychoric_of(view);
+      const Eigen::Index p = static_cast<Eigen::Index>(input.names.size());
+      for (Eigen::Index j = 0; j < p; ++j)
+        for (Eigen::Index k = 0; k < p; ++k)
+          input.r(j, k) = result.matrix[static_cast<std::size_t>(j * p + k)];
+      input.polychoric = std::move(result);
+    }
+    efa_results results = analyse_correlations(std::move(input), options);
     return efa_fit(std::move(results), options);
   });
 }
@@ -279,12 +325,13 @@ efa_fit fit_correlations(const py::array_t<double, py::array::c_style | py::arra
     for (Eigen::Index j = 0; j < p; ++j) {
       if (!std::isfinite(read(i, j)))
         throw std::invalid_argument("row " + labels[static_cast<std::size_t>(i)] + ", column " +
-                                    labels[static_cast<std::size_t>(j)] + " of the correlation matrix is not a number");
+                                    labels[static_cast<std::size_t>(j)] +
+                                    " of the correlation matrix is not a number");
       matrix_values(i, j) = read(i, j);
     }
   return run_library([&] {
-    efa_input input =
-        input_from_matrix(std::move(matrix_values), std::move(labels), static_cast<int>(observations), "data", "");
+    efa_input input = input_from_matrix(std::move(matrix_values), std::move(labels),
+                                        static_cast<int>(observations), "data", "");
     return efa_fit(analyse_correlations(std::move(input), options), options);
   });
 }
@@ -297,8 +344,9 @@ struct scores_visitor : observation_visitor {
 };
 
 // Keys given as (name, [(variable index, reversed), ...]) pairs.
-std::vector<scale_key> keys_of(const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& given,
-                               const std::vector<std::string>& labels) {
+std::vector<scale_key> keys_of(
+    const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& given,
+    const std::vector<std::string>& labels) {
   std::vector<scale_key> keys;
   for (const auto& [name, items] : given) {
     for (const scale_key& earlier : keys)
@@ -308,8 +356,8 @@ std::vector<scale_key> keys_of(const std::vector<std::pair<std::string, std::vec
     key.name = name;
     for (const auto& [variable, reversed] : items) {
       if (std::find(key.items.begin(), key.items.end(), variable) != key.items.end())
-        throw std::invalid_argument("scale " + name + " lists item " + labels[static_cast<std::size_t>(variable)] +
-                                    " twice");
+        throw std::invalid_argument("scale " + name + " lists item " +
+                                    labels[static_cast<std::size_t>(variable)] + " twice");
       key.items.push_back(variable);
       key.reversed.push_back(reversed);
     }
@@ -319,15 +367,17 @@ std::vector<scale_key> keys_of(const std::vector<std::pair<std::string, std::vec
   return keys;
 }
 
-py::tuple scales_document(const py::array& values, std::vector<std::string> labels,
-                          const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& keys,
-                          std::optional<py::array_t<double, py::array::c_style | py::array::forcecast>> loadings,
-                          std::vector<std::string> factor_names, double min_loading, int omega_factors) {
+py::tuple scales_document(
+    const py::array& values, std::vector<std::string> labels,
+    const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& keys,
+    std::optional<py::array_t<double, py::array::c_style | py::array::forcecast>> loadings,
+    std::vector<std::string> factor_names, double min_loading, int omega_factors, bool ordinal) {
   const data_in_memory view = view_of(values, labels);
   scales_options options;
   options.data_set = "data";
   options.min_loading = min_loading;
   options.omega_factors = omega_factors;
+  options.polychoric = ordinal;
   scales_results results;
   results.base = "data";
   results.observations = view.observations;
@@ -344,14 +394,16 @@ py::tuple scales_document(const py::array& values, std::vector<std::string> labe
       pattern->setrowlab(i, labels[static_cast<std::size_t>(i)]);
       for (int j = 0; j < pattern->ncols(); ++j) pattern->at(i, j) = read(i, j);
     }
-    for (int j = 0; j < pattern->ncols(); ++j) pattern->setcollab(j, factor_names[static_cast<std::size_t>(j)]);
+    for (int j = 0; j < pattern->ncols(); ++j)
+      pattern->setcollab(j, factor_names[static_cast<std::size_t>(j)]);
   } else {
     results.keys = keys_of(keys, labels);
   }
   std::vector<double> scores_values;
   std::string document = run_library([&] {
     if (pattern) {
-      pattern_scales found = scales_from_pattern(*pattern, "the loadings", results.labels, options.min_loading);
+      pattern_scales found =
+          scales_from_pattern(*pattern, "the loadings", results.labels, options.min_loading);
       results.keys = std::move(found.scales);
       results.below_minimum = std::move(found.below_minimum);
       results.single_item_factors = std::move(found.single_item_factors);
@@ -362,8 +414,8 @@ py::tuple scales_document(const py::array& values, std::vector<std::string> labe
     scores_visitor visitor(scores);
     item_moments moments;
     measure_scales(
-        results, [&](const data_request& request) { return read_data_in_memory(view, request); }, options, &visitor,
-        &moments);
+        results, [&](const data_request& request) { return read_data_in_memory(view, request); }, options,
+        &visitor, &moments);
     scores_values = scores.values(moments, options.range);
     return scales_json(results, options);
   });
@@ -391,6 +443,8 @@ PYBIND11_MODULE(_core, module) {
       PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const scales_error& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
+    } catch (const polychoric_error& e) {
+      PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const library_error& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
     }
@@ -399,17 +453,19 @@ PYBIND11_MODULE(_core, module) {
   module.def("partial_moments", &partial_moments_of_values, py::arg("values"), py::arg("labels"));
   module.def("merge_partial_moments", &merge_partial_moments, py::arg("first"), py::arg("second"));
   module.def("finish_partial_moments", &finish_partial_moments, py::arg("partial"));
+  module.def("polychoric", &polychoric, py::arg("values"), py::arg("labels"));
   module.def("check", &check_document, py::arg("values"), py::arg("labels"), py::arg("iterations"),
-             py::arg("seed"));
+             py::arg("seed"), py::arg("ordinal"));
   py::class_<efa_fit>(module, "Fit")
       .def("json", &efa_fit::json)
       .def("report", &efa_fit::report)
       .def("from_data", &efa_fit::from_data)
       .def("scores", &efa_fit::scores, py::arg("values"), py::arg("method"));
-  module.def("fit_data", &fit_data, py::arg("values"), py::arg("labels"), py::arg("factors"), py::arg("method"),
-             py::arg("rotation"));
+  module.def("fit_data", &fit_data, py::arg("values"), py::arg("labels"), py::arg("factors"),
+             py::arg("method"), py::arg("rotation"), py::arg("ordinal"));
   module.def("fit_correlations", &fit_correlations, py::arg("r"), py::arg("labels"), py::arg("observations"),
              py::arg("factors"), py::arg("method"), py::arg("rotation"));
   module.def("scales", &scales_document, py::arg("values"), py::arg("labels"), py::arg("keys"),
-             py::arg("loadings"), py::arg("factor_names"), py::arg("min_loading"), py::arg("omega_factors"));
+             py::arg("loadings"), py::arg("factor_names"), py::arg("min_loading"), py::arg("omega_factors"),
+             py::arg("ordinal"));
 }

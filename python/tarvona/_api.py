@@ -81,11 +81,11 @@ def _observation_index(data, n):
     return pandas.RangeIndex(n)
 
 
-def _require_pearson(cor):
+def _is_polychoric(cor):
+    """True for "polychoric", False for "pearson"; anything else is refused."""
     if cor not in _CORRELATION_METHODS:
         raise ValueError(f"cor must be one of {', '.join(_CORRELATION_METHODS)}, not {cor!r}")
-    if cor == "polychoric":
-        raise NotImplementedError("polychoric correlations are not available in this build yet")
+    return cor == "polychoric"
 
 
 def _without_file_keys(document):
@@ -101,16 +101,21 @@ def correlations(data, method="pearson", *, columns=None):
         Observations in rows, variables in columns, all numeric and finite.
     method : {"pearson", "polychoric"}
         ``"pearson"``: the exact Pearson correlations, the bits of the
-        program's ``.cor`` for the same values.
+        program's ``.cor`` for the same values. ``"polychoric"``: the
+        polychoric matrix of ordinal items (tetrachoric for two categories)
+        that ``--cor poly`` analyses, smoothed when it is not positive
+        definite.
     columns : list of str, optional
         Names of the variables (default: the DataFrame's columns, or V1, V2 ...).
 
     Returns
     -------
     pandas.DataFrame
-        Variables x variables, unit diagonal; ``.attrs`` holds ``means`` and
-        ``standard_deviations`` (divisor n). A constant variable's row and
-        column hold 0.
+        Variables x variables, unit diagonal. Pearson: ``.attrs`` holds
+        ``means`` and ``standard_deviations`` (divisor n), and a constant
+        variable's row and column hold 0. Polychoric: ``.attrs`` holds
+        ``thresholds`` (each item's, increasing), ``smoothed`` and
+        ``estimates`` (the pairwise estimates before any smoothing).
 
     Raises
     ------
@@ -127,8 +132,15 @@ def correlations(data, method="pearson", *, columns=None):
     >>> round(r.loc["a", "b"], 4)
     0.9333
     """
-    _require_pearson(method)
+    ordinal = _is_polychoric(method)
     labels, values = _labels_and_values(data, columns)
+    if ordinal:
+        matrix, estimates, thresholds, smoothed = _core.polychoric(values, labels)
+        frame = _pandas().DataFrame(matrix, index=labels, columns=labels)
+        frame.attrs["thresholds"] = dict(zip(labels, thresholds))
+        frame.attrs["smoothed"] = smoothed
+        frame.attrs["estimates"] = _pandas().DataFrame(estimates, index=labels, columns=labels)
+        return frame
     means, deviations, r, _, _ = _core.moments(values, labels)
     frame = _pandas().DataFrame(r, index=labels, columns=labels)
     frame.attrs["means"] = dict(zip(labels, means))
@@ -194,7 +206,7 @@ class CheckResult:
         return f"<tarvona.CheckResult kmo={self.kmo:.3f}; {self.suggested['text']}>"
 
 
-def check(data, cor="pearson", iterations=1000, seed=1, *, columns=None):
+def check(data, cor="pearson", iterations=None, seed=1, *, columns=None):
     """Is a data set fit for factoring, and how many factors?
 
     Parameters
@@ -203,8 +215,9 @@ def check(data, cor="pearson", iterations=1000, seed=1, *, columns=None):
         Observations in rows, variables in columns.
     cor : {"pearson", "polychoric"}
         The correlations analysed.
-    iterations : int
-        Simulated data sets of the parallel analysis.
+    iterations : int, optional
+        Simulated data sets of the parallel analysis (default 1000; with
+        polychoric correlations 20 resampled ones, as ``tarvona-check``).
     seed : int
         Seed of the parallel analysis.
     columns : list of str, optional
@@ -228,9 +241,11 @@ def check(data, cor="pearson", iterations=1000, seed=1, *, columns=None):
     >>> tarvona.check(x, iterations=50).suggested["parallel_factors"]
     1
     """
-    _require_pearson(cor)
+    ordinal = _is_polychoric(cor)
     labels, values = _labels_and_values(data, columns)
-    return CheckResult(json.loads(_core.check(values, labels, int(iterations), int(seed))))
+    if iterations is None:
+        iterations = 20 if ordinal else 1000
+    return CheckResult(json.loads(_core.check(values, labels, int(iterations), int(seed), ordinal)))
 
 
 class EFAResult:
@@ -371,7 +386,7 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
     >>> tarvona.efa(x, 2).loadings.shape
     (6, 2)
     """
-    _require_pearson(cor)
+    ordinal = _is_polychoric(cor)
     settings = _rotation_settings(rotation, rotation_options)
     factors = 0 if n_factors is None else int(n_factors)
     if n_factors is not None and factors < 1:
@@ -382,9 +397,11 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
         if n_obs is not None:
             raise ValueError("n_obs goes with correlation")
         labels, values = _labels_and_values(data, columns)
-        return EFAResult(_core.fit_data(values, labels, factors, method, settings), labels)
+        return EFAResult(_core.fit_data(values, labels, factors, method, settings, ordinal), labels)
     if n_obs is None:
         raise ValueError("correlation needs n_obs")
+    if ordinal:
+        raise ValueError('cor="polychoric" needs data; a correlation matrix is factored as it is')
     pandas = _pandas()
     if isinstance(correlation, pandas.DataFrame):
         labels = [str(c) for c in (correlation.columns if columns is None else columns)]
@@ -465,6 +482,8 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
     omega : int, optional
         Group factors of the omega analysis (default: one per scale).
     cor : {"pearson", "polychoric"}
+        ``"polychoric"``: ordinal alpha and omega, from the items'
+        polychoric correlations.
 
     Returns
     -------
@@ -476,7 +495,7 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
         Bad data, an unknown item, a scale with fewer than 2 items, an item
         without variance.
     """
-    _require_pearson(cor)
+    ordinal = _is_polychoric(cor)
     labels, values = _labels_and_values(data, columns)
     if (keys is None) == (loadings is None):
         raise ValueError("give either keys or loadings")
@@ -509,7 +528,7 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
             pattern = np.asarray(loadings, dtype=np.float64)
             factor_names = [f"Factor{k + 1}" for k in range(pattern.shape[1])]
     document, scores = _core.scales(values, labels, given, pattern, factor_names, float(min_loading),
-                                    0 if omega is None else int(omega))
+                                    0 if omega is None else int(omega), ordinal)
     return ScalesResult(json.loads(document), scores, _observation_index(data, values.shape[0]))
 
 

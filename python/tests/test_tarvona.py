@@ -263,9 +263,37 @@ def test_estimator_in_a_pipeline(survey):
     assert twin.fit(survey.to_numpy()).named_steps["efa"].loadings_.shape == (12, 2)
 
 
-def test_polychoric_is_named():
-    with pytest.raises(NotImplementedError):
-        tarvona.correlations(np.ones((3, 2)), method="polychoric")
+def test_polychoric_equals_the_companions(tmp_path, survey):
+    expected = companion(tmp_path, "efa", "--factors", "3", "--cor", "poly")
+    result = tarvona.efa(survey, 3, cor="polychoric")
+    assert result.to_dict() == without_files(expected)
+    assert expected["correlation"] == "polychoric"
+
+    expected = companion(tmp_path, "check", "--cor", "poly")
+    got = tarvona.check(survey, cor="polychoric").to_dict()
+    expected["data"] = without_files(expected["data"])
+    got["data"] = without_files(got["data"])
+    assert got == without_files(expected)
+
+    expected = companion(tmp_path, "scales", "--keys", "survey.keys", "--cor", "poly")
+    keys = {"Health": ["SLEEP", "ENERGY", "FITNESS", "APPETITE"], "Social": ["FRIENDS", "FAMILY", "CLUBS", "TALK"],
+            "Work": ["PAY", "TASKS", "BOSS", "CAREER"]}
+    got = tarvona.scales(survey, keys, cor="polychoric").to_dict()
+    assert got["scales"] == expected["scales"] and got["omega"] == expected["omega"]
+
+    r = tarvona.correlations(survey, method="polychoric")
+    assert r.attrs["smoothed"] == expected["smoothed"]
+    assert r.attrs["thresholds"] == expected["thresholds"]
+    written = [row.split() for row in (tmp_path / "SURVEY.pcr").read_text().splitlines()[2:] if row.strip()]
+    np.testing.assert_allclose(r.to_numpy(), [[float(v) for v in row[1:]] for row in written], atol=5e-6)
+
+
+def test_tetrachoric_with_thresholds_at_zero():
+    # Two yes/no items split half and half: rho = sin(2 pi (p11 - 1/4)).
+    pairs = [(0, 0)] * 35 + [(1, 1)] * 35 + [(0, 1)] * 15 + [(1, 0)] * 15
+    r = tarvona.correlations(np.array(pairs, dtype=float), method="polychoric")
+    assert r.iat[0, 1] == pytest.approx(np.sin(2 * np.pi * (0.35 - 0.25)), abs=1e-9)
+    assert r.attrs["thresholds"]["V1"] == [pytest.approx(0.0, abs=1e-12)]
 
 
 def test_docstring_examples_run():

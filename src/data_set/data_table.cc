@@ -96,7 +96,8 @@ data_file::data_file(const std::string& file_name) : reader_(file_name) {
   const long long size = reader_.file_size();
   const long double tokens = 2.0L + variables + static_cast<long double>(observations) * (1.0L + variables);
   if (size >= 0 && 2.0L * tokens > static_cast<long double>(size))
-    throw data_error(file_name + ": the file is too short to hold " + announced_text(observations, variables));
+    throw data_error(file_name + ": the file is too short to hold " +
+                     announced_text(observations, variables));
   table_.observations = observations;
   table_.variables = variables;
   for (int j = 0; j < variables; ++j) {
@@ -136,15 +137,16 @@ data_table data_file::read(const data_request& request) {
         // The token reader also fails on a last value that runs into the
         // end of the file, as the program's reader does.
         const bool last = number == table.observations && j + 1 == variables;
-        throw data_error(file_name + ": the file ends in observation " + std::to_string(number) + " (" + label +
-                         "), short of " + announced +
+        throw data_error(file_name + ": the file ends in observation " + std::to_string(number) + " (" +
+                         label + "), short of " + announced +
                          (last ? " (tarvona needs a line end or a blank after the last value)" : ""));
       }
       const double value = to_number(token);
       if (slot[static_cast<std::size_t>(j)] >= 0) row[slot[static_cast<std::size_t>(j)]] = value;
       if (is_whole_number(token)) continue;
       if (table.odd_value_count++ < listed_odd_values) {
-        table.first_odd_values.push_back({0, label, table.labels[static_cast<std::size_t>(j)], std::string(token), value});
+        table.first_odd_values.push_back(
+            {0, label, table.labels[static_cast<std::size_t>(j)], std::string(token), value});
         odd_ordinals.push_back(ordinal);
       }
     }
@@ -171,11 +173,11 @@ std::string observation_label(const data_in_memory& data, long long observation)
 
 data_table read_data_in_memory(const data_in_memory& data, const data_request& request) {
   if (data.observations < 2)
-    throw data_error(count_text(data.observations, "observation", "observations") + "; at least 2 are needed");
+    throw data_error(count_text(data.observations, "observation", "observations") +
+                     "; at least 2 are needed");
   if (data.variables < 2)
     throw data_error(count_text(data.variables, "variable", "variables") + "; at least 2 are needed");
-  if (data.observations > 2147483647LL)
-    throw data_error("more than 2147483647 observations");
+  if (data.observations > 2147483647LL) throw data_error("more than 2147483647 observations");
   if (data.labels.size() != static_cast<std::size_t>(data.variables))
     throw data_error(count_text(static_cast<long long>(data.labels.size()), "label", "labels") + " for " +
                      count_text(data.variables, "variable", "variables"));

@@ -66,7 +66,7 @@ class observation_visitor {
 
 /// What a pass computes besides the labels.
 struct data_request {
-  std::vector<int> variables;             ///< increasing indices; empty: every variable
+  std::vector<int> variables;              ///< increasing indices; empty: every variable
   observation_visitor* visitor = nullptr;  ///< also sees each observation
   int threads = 0;                         ///< adders of the exact sums; 0: the program's choice
 };

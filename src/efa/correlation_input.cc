@@ -98,7 +98,8 @@ efa_input read_correlation_file(const std::string& data_set, const std::string& 
       r(i, j) = value;
     }
   }
-  return input_from_matrix(std::move(r), std::move(names), observations, data_set_base_name(data_set), file_name);
+  return input_from_matrix(std::move(r), std::move(names), observations, data_set_base_name(data_set),
+                           file_name);
 }
 
 efa_input input_from_matrix(Eigen::MatrixXd r, std::vector<std::string> names, int observations,
@@ -115,8 +116,8 @@ efa_input input_from_matrix(Eigen::MatrixXd r, std::vector<std::string> names, i
   for (Eigen::Index i = 0; i < p; ++i) {
     const std::string& name_i = input.names[static_cast<std::size_t>(i)];
     if (std::abs(input.r(i, i) - 1.0) > typed_tolerance)
-      throw efa_error(where + "not a correlation matrix: the diagonal holds " + shown(input.r(i, i)) + " for " +
-                      name_i + ", not 1");
+      throw efa_error(where + "not a correlation matrix: the diagonal holds " + shown(input.r(i, i)) +
+                      " for " + name_i + ", not 1");
     for (Eigen::Index j = 0; j < i; ++j) {
       if (std::abs(input.r(i, j) - input.r(j, i)) > typed_tolerance)
         throw efa_error(where + "not symmetric: row " + name_i + " holds " + shown(input.r(i, j)) +

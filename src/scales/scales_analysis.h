@@ -11,7 +11,6 @@
 
 #include "data_set/data_table.h"
 #include "polychoric/polychoric_matrix.h"
-
 #include "scales/general_omega.h"
 #include "scales/item_moments.h"
 #include "scales/scale_keys.h"

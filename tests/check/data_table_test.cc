@@ -144,7 +144,9 @@ TEST(DataTableTest, MemoryRefusals) {
       {&good, 1, {"a", "b"}, "1 observation; at least 2 are needed"},
       {&good, 3, {"a"}, "1 variable; at least 2 are needed"},
       {&good, 2, {"a", "b", "c"}, "3 labels for 2 variables"},
-      {&bad, 3, {"first", "a label longer than ten bytes"},
+      {&bad,
+       3,
+       {"first", "a label longer than ten bytes"},
        "the values of variable a label longer than ten bytes are not all finite numbers"},
   };
   for (const refusal& c : cases) {
