@@ -31,10 +31,14 @@ exact_moments_result moment_stream::finish() {
   // The sums of the values are exact for up to 2^32 - 1 observations.
   if (observations_ > std::numeric_limits<std::uint32_t>::max())
     throw std::length_error("too many observations: at most 4294967295 can be added");
+  return moments_result(
+      round_moments(*pipeline_, static_cast<std::uint32_t>(observations_), true, /*constants_allowed=*/true),
+      observations_);
+}
+
+exact_moments_result moments_result(rounded_moments moments, long long observations) {
   exact_moments_result result;
-  result.observations = observations_;
-  rounded_moments moments =
-      round_moments(*pipeline_, static_cast<std::uint32_t>(observations_), true, /*constants_allowed=*/true);
+  result.observations = observations;
   if (moments.failed == rounded_moments::failure::not_finite) {
     result.not_finite = moments.variable;
     return result;

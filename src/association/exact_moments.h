@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "association/moment_pipeline.h"
+#include "association/moment_rounding.h"
 
 namespace tarvona {
 
@@ -58,6 +59,10 @@ class moment_stream {
   std::unique_ptr<moment_pipeline> pipeline_;
   long long observations_ = 0;
 };
+
+/// The result of rounded moments of `observations` observations, with
+/// constant variables allowed.
+exact_moments_result moments_result(rounded_moments moments, long long observations);
 
 /// The moments of `observations` x `variables` values in memory, value (i, j)
 /// at values[i * row_stride + j * column_stride] (so both row-major and

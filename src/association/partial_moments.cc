@@ -237,18 +237,8 @@ exact_moments_result partial_moments::finish() const {
       throw partial_moments_error("inconsistent sums: variable " + labels_[static_cast<std::size_t>(j)] +
                                   " has a negative variance");
   }
-  exact_moments_result result;
-  result.observations = static_cast<long long>(count_);
-  rounded_moments moments = round_moments(*this, count_, true, /*constants_allowed=*/true);
-  if (moments.failed == rounded_moments::failure::not_finite) {
-    result.not_finite = moments.variable;
-    return result;
-  }
-  result.means = std::move(moments.means);
-  result.deviations = std::move(moments.deviations);
-  result.correlations = std::move(moments.correlations);
-  result.constant = std::move(moments.constant);
-  return result;
+  return moments_result(round_moments(*this, count_, true, /*constants_allowed=*/true),
+                        static_cast<long long>(count_));
 }
 
 std::string label_difference(const partial_moments& expected, const partial_moments& found) {
