@@ -50,8 +50,7 @@ status=0
 TARVONA_BIN_DIR="$PWD/build" build/python-venv/bin/python -m pytest -q python/tests || status=$?
 [ "$status" = 0 ] || { echo "pytest failed (exit $status)" >&2; exit 1; }
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVONA_SANITIZE=ON \
-  -DPython3_EXECUTABLE=/usr/bin/python3
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVONA_SANITIZE=ON -DTARVONA_PYTHON=OFF
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize -j"$jobs" --output-on-failure
