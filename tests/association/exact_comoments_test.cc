@@ -105,6 +105,10 @@ TEST(ExactComomentsTest, EveryPathGivesTheExactSums) {
       {"counts and halves", {counts, halves, counts, halves, likert}},
       {"decimals", {decimals, decimals, decimals, decimals, decimals, decimals}},
       {"mixed", {likert, decimals, counts, wide, halves, likert, decimals, likert, wide, likert, counts}},
+      // Tiles of pairs whose rows or columns are whole while others are not.
+      {"whole and decimal tiles",
+       {likert, likert, likert, likert, likert, likert, likert, likert, decimals, decimals, decimals, likert, likert,
+        likert, likert, likert, likert, likert, counts, counts, decimals}},
   };
   // Below, at and above the ends of the first blocks, and a few blocks.
   const int observation_counts[] = {1, 2, 5, 60, 64, 65, 401, 1020, 1024, 1030, 2600};
@@ -123,14 +127,14 @@ TEST(ExactComomentsTest, EveryPathGivesTheExactSums) {
         ASSERT_TRUE(whole.within_limit());
         expect_exact(whole, rows, variables);
       }
-      // Two shares of the pairs, as two threads keep them.
-      SCOPED_TRACE(std::string(columns.name) + ", " + std::to_string(observations) + " observations in two shares");
-      exact_comoments top(variables, 0, 2, 1000);
-      exact_comoments bottom(variables, 2, variables, 1000);
-      feed(top, rows, variables, 256);
-      feed(bottom, rows, variables, 256);
-      expect_exact(top, rows, variables);
-      expect_exact(bottom, rows, variables);
+      // Three shares of the pairs, as three threads keep them.
+      SCOPED_TRACE(std::string(columns.name) + ", " + std::to_string(observations) + " observations in three shares");
+      const int cuts[] = {0, 2, 2 + (variables - 2) / 2, variables};
+      for (int share = 0; share < 3; ++share) {
+        exact_comoments part(variables, cuts[share], cuts[share + 1], 1000);
+        feed(part, rows, variables, 256);
+        expect_exact(part, rows, variables);
+      }
     }
   }
 }
