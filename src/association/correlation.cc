@@ -21,6 +21,7 @@
 #include "matrix/observation_cache.h"
 #include "text/observation_text.h"
 #include "text/token_reader.h"
+#include "run/worker_threads.h"
 
 namespace tarvona {
 
@@ -76,7 +77,7 @@ void compute_correlations() {
   correlations.copyclfcl(deviations, -1);
   means.copyclfcl(deviations, -1);
 
-  const int threads = pass_threads();
+  const int threads = worker_threads();
   moment_pipeline pipeline(variables, threads, overflow_limit);
   // A run that computes scores keeps what it reads for the score pass.
   observation_cache& cache = the_observation_cache();

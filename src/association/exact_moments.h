@@ -12,6 +12,7 @@
 
 #include "association/moment_pipeline.h"
 #include "association/moment_rounding.h"
+#include "run/worker_threads.h"
 
 namespace tarvona {
 
@@ -38,8 +39,8 @@ struct exact_moments_result {
 /// through matrix_error, as in the program.
 class moment_stream {
  public:
-  /// `threads`: workers that add the sums (pass_threads() by default).
-  explicit moment_stream(int variables, int threads = pass_threads());
+  /// `threads`: workers that add the sums (worker_threads() by default).
+  explicit moment_stream(int variables, int threads = worker_threads());
 
   /// The row to fill with the next observation's values (one per variable);
   /// call commit_row() when it is filled.
@@ -69,6 +70,6 @@ exact_moments_result moments_result(rounded_moments moments, long long observati
 /// column-major arrays are read in place).
 exact_moments_result exact_moments(const double* values, long long observations, int variables,
                                    std::ptrdiff_t row_stride, std::ptrdiff_t column_stride,
-                                   int threads = pass_threads());
+                                   int threads = worker_threads());
 
 }  // namespace tarvona

@@ -1,6 +1,5 @@
 #include "association/moment_pipeline.h"
 
-#include <cstdlib>
 #include <string>
 #include <system_error>
 
@@ -24,15 +23,6 @@ std::vector<int> share_rows(int variables, int shares) {
 }
 
 }  // namespace
-
-int pass_threads() {
-  if (const char* setting = std::getenv("TARVONA_THREADS")) {
-    char* end = nullptr;
-    const long threads = std::strtol(setting, &end, 10);
-    if (end != setting && *end == '\0' && threads >= 1 && threads <= 16) return static_cast<int>(threads);
-  }
-  return std::thread::hardware_concurrency() >= 2 ? 2 : 1;
-}
 
 moment_pipeline::moment_pipeline(int variables, int threads, std::size_t overflow_limit)
     : variables_(static_cast<std::size_t>(variables)), sums_(variables) {

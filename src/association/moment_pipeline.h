@@ -20,11 +20,6 @@
 
 namespace tarvona {
 
-/// Threads that add the sums of the correlation pass: TARVONA_THREADS when
-/// it holds a number from 1 to 16; else 2 where the machine has two cores or
-/// more, else 1. With 1 the reading thread adds them itself.
-int pass_threads();
-
 class moment_pipeline {
  public:
   /// At most `overflow_limit` pairs' sums, over all threads, may need a

@@ -49,6 +49,7 @@
 #include "association/exact_moments.h"
 #include "association/moment_pipeline.h"
 #include "association/moment_rounding.h"
+#include "run/worker_threads.h"
 
 namespace tarvona {
 
@@ -112,13 +113,13 @@ std::string label_difference(const partial_moments& expected, const partial_mome
 /// observations, none too.
 partial_moments partial_moments_of(const double* values, long long observations, std::vector<std::string> labels,
                                    std::ptrdiff_t row_stride, std::ptrdiff_t column_stride,
-                                   int threads = pass_threads());
+                                   int threads = worker_threads());
 
 /// The byte form of partial_moments_of(...): one shard's sums, for callers
 /// that pass shards' sums around as bytes (a cluster's workers).
 std::string partial_moments_bytes(const double* values, long long observations, std::vector<std::string> labels,
                                   std::ptrdiff_t row_stride, std::ptrdiff_t column_stride,
-                                  int threads = pass_threads());
+                                  int threads = worker_threads());
 /// The byte form of the merge of two byte forms.
 std::string merge_partial_moments_bytes(std::string_view first, std::string_view second);
 /// The rounded moments of a byte form, with its labels.

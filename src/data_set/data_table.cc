@@ -10,6 +10,7 @@
 #include "data_set/number_token.h"
 #include "data_set/token_lines.h"
 #include "text/number_text.h"
+#include "run/worker_threads.h"
 
 namespace tarvona {
 
@@ -71,7 +72,7 @@ void take_moments(data_table& table, exact_moments_result moments, value_range& 
 }
 
 int stream_threads(const data_request& request) {
-  return request.threads > 0 ? request.threads : pass_threads();
+  return request.threads > 0 ? request.threads : worker_threads();
 }
 
 }  // namespace

@@ -5,11 +5,14 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "run/fatal_error.h"
 #include "run/run_settings.h"
+#include "run/worker_threads.h"
 #include "text/file_handle.h"
 #include "matrix/matrix.h"
 #include "text/number_text.h"
@@ -49,6 +52,13 @@ class score_file {
   /// 64 KiB, sparing a call into stdio per line.
   void end_line() {
     line_ += "\r\n";
+    complete_ = line_.size();
+    if (complete_ >= 64 * 1024) write_lines();
+  }
+
+  /// Takes `text`, whole lines each ended with CR LF.
+  void append_lines(std::string_view text) {
+    line_ += text;
     complete_ = line_.size();
     if (complete_ >= 64 * 1024) write_lines();
   }
@@ -102,14 +112,16 @@ class blocked_weights {
     }
   }
 
+  int factors() const { return m_; }
+
   /// Appends z times the weights to `line`, each score followed by a blank.
   /// Every score still sums over i in ascending order from 0.0, lane by lane.
-  void append_scores(const std::vector<double>& z, std::string& line) const {
+  void append_scores(const double* z, std::string& line) const {
     for (int block = 0; block < blocks_; ++block) {
       const double* w = values_.data() + index(block, 0);
       double sum[lanes] = {};
       for (int i = 0; i < n_; ++i, w += lanes) {
-        double zi = z[static_cast<std::size_t>(i)];
+        double zi = z[i];
         for (int lane = 0; lane < lanes; ++lane) sum[lane] += zi * w[lane];
       }
       int width = std::min(lanes, m_ - block * lanes);
@@ -185,11 +197,11 @@ class text_observations {
 
   /// The n values of the observation; a value past the `known` means and
   /// deviations is refused once it has been read.
-  void read_values(std::vector<double>& z, int n, int known) {
+  void read_values(double* z, int n, int known) {
     for (int i = 0; i < n; ++i) {
       if (!data_.read(token_)) fatal_error("score: error in raw data file", "");
       if (i >= known) matrix_error("call to val with index out of range", "");
-      z[static_cast<std::size_t>(i)] = to_number(token_);
+      z[i] = to_number(token_);
     }
   }
 
@@ -213,10 +225,10 @@ class cached_observations {
     return observation_.label;
   }
 
-  void read_values(std::vector<double>& z, int n, int known) {
+  void read_values(double* z, int n, int known) {
     for (int i = 0; i < n; ++i) {
       if (i >= known) matrix_error("call to val with index out of range", "");
-      z[static_cast<std::size_t>(i)] = observation_.values[i];
+      z[i] = observation_.values[i];
     }
   }
 
@@ -224,6 +236,122 @@ class cached_observations {
   const observation_cache& cache_;
   observation_cache::reader reader_;
   cached_observation observation_{};
+};
+
+// Observations read ahead and scored in a batch: the lines are made on the
+// pass's threads, a share of the observations each, and written in order.
+// Each line is made exactly as one at a time, so the bytes do not depend on
+// the number of threads.
+class score_batch {
+ public:
+  static constexpr int rows = 4096;
+
+  score_batch(int n, int threads, const double* mean, const double* deviation, const blocked_weights& weights,
+              const blocked_weights* second)
+      : n_(n),
+        threads_(std::max(1, threads)),
+        mean_(mean),
+        deviation_(deviation),
+        weights_(weights),
+        second_(second),
+        values_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(n)),
+        lines_(static_cast<std::size_t>(threads_)),
+        second_lines_(static_cast<std::size_t>(threads_)) {
+    label_ends_.reserve(rows + 1);
+  }
+
+  void add_label(std::string_view label) {
+    labels_.append(label);
+    label_ends_.push_back(labels_.size());
+  }
+  double* next_values() { return values_.data() + static_cast<std::size_t>(held_) * static_cast<std::size_t>(n_); }
+  /// Counts the observation whose label and values were added last.
+  int commit() { return ++held_; }
+
+  /// Scores the observations held into their lines, writes them and empties
+  /// the batch.
+  void write(score_file& out, score_file* second_out) {
+    const int shares = held_ < 64 ? 1 : threads_;
+    // Room for every line before the threads start, so that they allocate
+    // nothing: its label, a blank, CR LF, and at most 15 bytes a score
+    // (sign, 6 digits, point, exponent, blank).
+    for (int share = 0; share < shares; ++share) {
+      const int first = share_end(share - 1, shares);
+      const int end = share_end(share, shares);
+      const std::size_t count = static_cast<std::size_t>(end - first);
+      const std::size_t room = count * 3 + label_end(end - 1) - label_end(first - 1);
+      reserve(lines_[static_cast<std::size_t>(share)], room + count * 15 * weights_.factors());
+      if (second_) reserve(second_lines_[static_cast<std::size_t>(share)], room + count * 15 * second_->factors());
+    }
+    std::vector<std::thread> workers;
+    int made = 1;
+    try {
+      for (; made < shares; ++made) workers.emplace_back([this, made, shares] { make_lines(made, shares); });
+    } catch (const std::system_error&) {
+      // No thread to be had: the calling thread makes the rest.
+    }
+    make_lines(0, shares);
+    for (int share = made; share < shares; ++share) make_lines(share, shares);
+    for (std::thread& worker : workers) worker.join();
+    for (int share = 0; share < shares; ++share) {
+      out.append_lines(lines_[static_cast<std::size_t>(share)]);
+      if (second_out) second_out->append_lines(second_lines_[static_cast<std::size_t>(share)]);
+    }
+    held_ = 0;
+    labels_.clear();
+    label_ends_.clear();
+  }
+
+ private:
+  static void reserve(std::string& text, std::size_t size) {
+    text.clear();
+    text.reserve(size);
+  }
+
+  /// Where the label of observation t ends (0 for t = -1).
+  std::size_t label_end(int t) const { return t < 0 ? 0 : label_ends_[static_cast<std::size_t>(t)]; }
+
+  /// The end of share `share` of the observations held (0 for share -1).
+  int share_end(int share, int shares) const {
+    return static_cast<int>(static_cast<long long>(held_) * (share + 1) / shares);
+  }
+
+  void make_lines(int share, int shares) {
+    std::string& line = lines_[static_cast<std::size_t>(share)];
+    std::string& second_line = second_lines_[static_cast<std::size_t>(share)];
+    std::vector<double>& z = scratch_[static_cast<std::size_t>(share)];
+    for (int t = share_end(share - 1, shares); t < share_end(share, shares); ++t) {
+      const std::string_view label(labels_.data() + label_end(t - 1), label_end(t) - label_end(t - 1));
+      const double* values = values_.data() + static_cast<std::size_t>(t) * static_cast<std::size_t>(n_);
+      // The difference is rounded to a double before the division.
+      for (int i = 0; i < n_; ++i) z[static_cast<std::size_t>(i)] = (values[i] - mean_[i]) / deviation_[i];
+      line.append(label);
+      line += ' ';
+      weights_.append_scores(z.data(), line);
+      line += "\r\n";
+      if (second_) {
+        second_line.append(label);
+        second_line += ' ';
+        second_->append_scores(z.data(), second_line);
+        second_line += "\r\n";
+      }
+    }
+  }
+
+  int n_;
+  int threads_;
+  const double* mean_;
+  const double* deviation_;
+  const blocked_weights& weights_;
+  const blocked_weights* second_;
+  int held_ = 0;
+  std::string labels_;
+  std::vector<std::size_t> label_ends_;
+  std::vector<double> values_;
+  std::vector<std::string> lines_;
+  std::vector<std::string> second_lines_;
+  std::vector<std::vector<double>> scratch_ =
+      std::vector<std::vector<double>>(static_cast<std::size_t>(threads_), std::vector<double>(static_cast<std::size_t>(n_)));
 };
 
 // The pass over the raw data for `weights` into `out` (named `score_name`),
@@ -250,30 +378,21 @@ void score_pass(observations_source& data, const matrix& mean, const matrix& dev
   blocked_weights blocked(weights);
   std::unique_ptr<blocked_weights> second_blocked;
   if (second) second_blocked = std::make_unique<blocked_weights>(second->weights);
+  score_batch batch(n, worker_threads(), mean_row, deviation_row, blocked, second_blocked.get());
 
-  std::string& line = out.line();
-  std::vector<double> z(static_cast<std::size_t>(n));
   for (int t = 0; t < observations; ++t) {
-    std::string_view label = data.read_label(score_name);
-    line.append(label);
-    line += ' ';
-    if (second) {
-      second->out.line().append(label);
-      second->out.line() += ' ';
+    // A read that fails ends the run; the lines of the observations read
+    // before it are complete and go out first, as they would one by one.
+    try {
+      batch.add_label(data.read_label(score_name));
+      data.read_values(batch.next_values(), n, known);
+    } catch (...) {
+      batch.write(out, second ? &second->out : nullptr);
+      throw;
     }
-    data.read_values(z, n, known);
-    // The difference is rounded to a double before the division.
-    for (int i = 0; i < n; ++i) {
-      std::size_t k = static_cast<std::size_t>(i);
-      z[k] = (z[k] - mean_row[i]) / deviation_row[i];
-    }
-    blocked.append_scores(z, line);
-    out.end_line();
-    if (second) {
-      second_blocked->append_scores(z, second->out.line());
-      second->out.end_line();
-    }
+    if (batch.commit() == score_batch::rows) batch.write(out, second ? &second->out : nullptr);
   }
+  batch.write(out, second ? &second->out : nullptr);
 }
 
 // The pass from the observation cache when it holds the raw data file's

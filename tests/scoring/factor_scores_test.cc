@@ -151,6 +151,48 @@ TEST_F(factor_scores_test, ALongFileThatEndsEarlyKeepsEveryCompleteLine) {
   EXPECT_EQ(dir.read("T.usc"), expected);
 }
 
+// Lines are made a batch at a time on the pass's threads: every thread
+// count must give the bytes of one, for a file that crosses several batches
+// and for one that ends early in the middle of one, labels of every length.
+TEST_F(factor_scores_test, EveryThreadCountWritesTheSameBytes) {
+  write_inputs();
+  std::mt19937 generator(5);
+  std::uniform_int_distribution<int> thousandths(-30000, 30000);
+  const int rows = 9001;
+  std::string body;
+  for (int t = 0; t < rows; ++t) {
+    body += std::string(static_cast<std::size_t>(t % 13) + 1, static_cast<char>('a' + t % 26));
+    for (int i = 0; i < 3; ++i) body += ' ' + general(thousandths(generator) / 1000.0);
+    body += '\n';
+  }
+  const struct {
+    const char* name;
+    std::string data;
+    int status;
+  } cases[] = {
+      {"whole", std::to_string(rows) + " 3\nA B C\n" + body, 0},
+      {"ends early", std::to_string(rows + 5) + " 3\nA B C\n" + body + "late 1 2", 1},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    dir.write("T.dat", test.data);
+    std::string one_thread;
+    for (int threads : {1, 2, 3, 5}) {
+      SCOPED_TRACE(threads);
+      setenv("TARVONA_THREADS", std::to_string(threads).c_str(), 1);
+      const int status = run_stage([] { factor_scores('u'); });
+      unsetenv("TARVONA_THREADS");
+      EXPECT_EQ(status, test.status);
+      if (threads == 1) {
+        one_thread = dir.read("T.usc");
+        EXPECT_GT(one_thread.size(), 64u * 1024u);
+      } else {
+        EXPECT_EQ(dir.read("T.usc"), one_thread);
+      }
+    }
+  }
+}
+
 TEST_F(factor_scores_test, MeansShorterThanTheWeightsFailAtTheFirstValueThatNeedsOne) {
   write_inputs();
   write_result("mns", {{10.5, -2.25}}, {}, {"A", "B"});
