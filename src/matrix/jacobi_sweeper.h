@@ -24,11 +24,14 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 #include "matrix/jacobi_kernels.h"
 #include "matrix/jacobi_queue.h"
 #include "matrix/matrix.h"
+#include "run/worker_threads.h"
 
 namespace tarvona::jacobi_kernels {
 
@@ -103,10 +106,10 @@ class jacobi_sweeper {
         applied_(static_cast<std::size_t>(n), 0),
         spare_row_(1, n),
         block_(static_cast<int>(rows_.stride())) {
-    for (int i = 0; i < n; ++i) {
-      std::copy(a + static_cast<std::size_t>(i) * static_cast<std::size_t>(n),
-                a + static_cast<std::size_t>(i + 1) * static_cast<std::size_t>(n), row(i));
-      vt_.row(i)[i] = 1.0;
+    const std::size_t size = static_cast<std::size_t>(n);
+    for (std::size_t i = 0; i < size; ++i) {
+      std::copy_n(a + i * size, size, rows_.data() + i * rows_.stride());
+      vt_.data()[i * vt_.stride() + i] = 1.0;
     }
   }
 
@@ -306,8 +309,34 @@ class jacobi_sweeper {
   // rows p and q of A left of column p (the row step of a pair covers only
   // columns from p on). Left of column p nothing else changes or reads those
   // entries for the rest of the sweep, so they are rotated here in stripes of
-  // columns that stay in cache while the queue runs over them.
+  // columns that stay in cache while the queue runs over them. Stripes share
+  // no entry, so the pass's threads take a share of them each; every entry
+  // still receives its rotations in queue order.
   void rotate_stripes() {
+    constexpr int stripe = shape::stripe;
+    const int stripes = (n_ + stripe - 1) / stripe;
+    const int threads = std::min(worker_threads(), stripes / 4);
+    std::vector<std::thread> workers;
+    int started = 1;
+    try {
+      for (; started < threads; ++started) {
+        workers.emplace_back([this, started, threads, stripes] {
+          rotate_stripes_between(stripes * started / threads * stripe, stripes * (started + 1) / threads * stripe);
+        });
+      }
+    } catch (const std::system_error&) {
+      // No thread to be had: the calling thread rotates the rest.
+    }
+    const int shares = std::max(threads, 1);
+    rotate_stripes_between(0, stripes / shares * stripe);
+    for (int share = started; share < shares; ++share)
+      rotate_stripes_between(stripes * share / shares * stripe, stripes * (share + 1) / shares * stripe);
+    for (std::thread& worker : workers) worker.join();
+  }
+
+  // The stripes of columns from k_first (a multiple of the stripe) to
+  // k_end (or n).
+  void rotate_stripes_between(int k_first, int k_end) {
     const std::size_t end = queue_.size();
     const std::size_t runs = run_begin_.size();
     const column_rotation* queue = queue_.data();
@@ -316,7 +345,7 @@ class jacobi_sweeper {
     const column_rotation* firsts[stripe_runs];
     const column_rotation* lasts[stripe_runs];
     const std::size_t n = rows_.stride();
-    for (int k0 = 0; k0 < n_; k0 += stripe) {
+    for (int k0 = k_first; k0 < std::min(n_, k_end); k0 += stripe) {
       const int k1 = std::min(n_, k0 + stripe);
       for (std::size_t r = 0; r < runs;) {
         const std::size_t count = std::min<std::size_t>(stripe_runs, runs - r);
@@ -426,7 +455,10 @@ void decompose_directly(double* a, int n, matrix& v) {
 /// every pair.
 template <class shape>
 void decompose(double* a, int n, matrix& v) {
-  if (n < shape::queue_from) {
+  // A shape that never queues (queue_from INT_MAX) takes no order to the
+  // queue; said outright, so that the compiler does not build the queued
+  // path for an order of INT_MAX and warn of its sizes.
+  if (n < shape::queue_from || shape::queue_from == std::numeric_limits<int>::max()) {
     decompose_directly<shape::width>(a, n, v);
     return;
   }

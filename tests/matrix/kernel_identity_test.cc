@@ -4,6 +4,7 @@
 #include <climits>
 #include <cmath>
 #include <random>
+#include <string>
 
 #include "matrix/factor_model_data.h"
 #include "matrix/jacobi_queue.h"
@@ -106,6 +107,18 @@ TEST(KernelIdentityTest, JacobiOnAwkwardMatrices) {
   expect_same_jacobi(wide);
   wide.at(70, 40) = std::nan("");
   expect_same_jacobi(wide);
+}
+
+// The stripes of columns left of the pivots are shared among the pass's
+// threads; any number of them gives the bits of the plain loops.
+TEST(KernelIdentityTest, JacobiStripesOnAnyNumberOfThreads) {
+  const matrix input = testing::factor_model_correlation(170, 220, 4, 12);
+  for (int threads : {1, 2, 3, 7}) {
+    SCOPED_TRACE(threads);
+    setenv("TARVONA_THREADS", std::to_string(threads).c_str(), 1);
+    expect_same_jacobi(input);
+    unsetenv("TARVONA_THREADS");
+  }
 }
 
 TEST(KernelIdentityTest, JacobiWithTheQueueAppliedMidSweep) {
