@@ -50,7 +50,12 @@ status=0
 TARVONA_BIN_DIR="$PWD/build" build/python-venv/bin/python -m pytest -q python/tests || status=$?
 [ "$status" = 0 ] || { echo "pytest failed (exit $status)" >&2; exit 1; }
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTARVONA_SANITIZE=ON -DTARVONA_PYTHON=OFF
+# The sanitizer builds compile at -O1 with line tables only: the checks are
+# the same, the reports still name file and line, and the compiler takes
+# half the time it takes at -O2 -g.
+debug_flags="-O1 -g1 -DNDEBUG"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$debug_flags" \
+  -DTARVONA_SANITIZE=ON -DTARVONA_PYTHON=OFF
 cmake --build build-sanitize -j"$jobs"
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   ctest --test-dir build-sanitize -j"$jobs" --output-on-failure
@@ -70,14 +75,16 @@ command -v clang++ >/dev/null || need+=(clang)
 clang_runtime=$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a 2>/dev/null || true)
 [ -f "$clang_runtime" ] || need+=(libclang-rt-14-dev)
 install_missing ${need[@]+"${need[@]}"}
+fuzz_targets=(fuzz_matrix_file fuzz_run fuzz_report fuzz_import fuzz_efa_correlations fuzz_scale_keys
+  fuzz_partial_moments fuzz_polychoric)
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-  -DTARVONA_FUZZ=ON -DTARVONA_TESTS=OFF
-cmake --build build-fuzz -j"$jobs" --target fuzz_matrix_file fuzz_run fuzz_report fuzz_import fuzz_efa_correlations fuzz_scale_keys fuzz_partial_moments
+  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$debug_flags" -DTARVONA_FUZZ=ON -DTARVONA_TESTS=OFF -DTARVONA_PYTHON=OFF
+cmake --build build-fuzz -j"$jobs" --target "${fuzz_targets[@]}"
 # A fixed seed and a fixed number of runs keep this part repeatable.
 fuzz_runs=${FUZZ_RUNS:-10000}
 # The targets work in a private directory of their own, so every path handed
 # to them is absolute.
-for target in fuzz_matrix_file fuzz_run fuzz_report fuzz_import fuzz_efa_correlations fuzz_scale_keys fuzz_partial_moments; do
+for target in "${fuzz_targets[@]}"; do
   scratch=$(mktemp -d)
   corpus="$PWD/tests/fuzz/corpus/$target"
   build-fuzz/tests/fuzz/$target -runs=0 -rss_limit_mb=2048 -timeout=10 "$corpus"

@@ -14,7 +14,7 @@
 
 namespace tarvona {
 
-moment_stream::moment_stream(int variables, int threads) {
+moment_stream::moment_stream(int variables, int threads) : variables_(variables) {
   // The same budget as the program's pass: the pairs' windows first, what
   // is left for pairs whose products stray from their scale.
   const long double needed = exact_comoments::bytes_for(variables) +
@@ -23,6 +23,16 @@ moment_stream::moment_stream(int variables, int threads) {
   if (needed > limit) matrix_error("not enough memory for matrix", "");
   const std::size_t overflow_limit = static_cast<std::size_t>((limit - needed) / pair_sums::overflow_bytes);
   pipeline_ = std::make_unique<moment_pipeline>(variables, threads, overflow_limit);
+}
+
+void moment_stream::add_values(const double* values, long long observations, std::ptrdiff_t row_stride,
+                               std::ptrdiff_t column_stride) {
+  for (long long i = 0; i < observations; ++i) {
+    double* row = next_row();
+    const double* source = values + i * row_stride;
+    for (int j = 0; j < variables_; ++j) row[j] = source[j * column_stride];
+    commit_row();
+  }
 }
 
 exact_moments_result moment_stream::finish() {
@@ -63,12 +73,7 @@ partial_moments moment_stream::finish_partial(std::vector<std::string> labels) {
 exact_moments_result exact_moments(const double* values, long long observations, int variables,
                                    std::ptrdiff_t row_stride, std::ptrdiff_t column_stride, int threads) {
   moment_stream stream(variables, threads);
-  for (long long i = 0; i < observations; ++i) {
-    double* row = stream.next_row();
-    const double* source = values + i * row_stride;
-    for (int j = 0; j < variables; ++j) row[j] = source[j * column_stride];
-    stream.commit_row();
-  }
+  stream.add_values(values, observations, row_stride, column_stride);
   return stream.finish();
 }
 

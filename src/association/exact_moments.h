@@ -49,6 +49,10 @@ class moment_stream {
     pipeline_->commit_row();
     ++observations_;
   }
+  /// Adds `observations` observations of values in memory, value (i, j) at
+  /// values[i * row_stride + j * column_stride].
+  void add_values(const double* values, long long observations, std::ptrdiff_t row_stride,
+                  std::ptrdiff_t column_stride);
   /// Ends the stream (at least one observation) and rounds the moments;
   /// throws std::length_error past 2^32 - 1 observations.
   exact_moments_result finish();
@@ -58,6 +62,7 @@ class moment_stream {
 
  private:
   std::unique_ptr<moment_pipeline> pipeline_;
+  int variables_;
   long long observations_ = 0;
 };
 

@@ -257,12 +257,7 @@ partial_moments partial_moments_of(const double* values, long long observations,
   const int variables = static_cast<int>(labels.size());
   if (variables == 0) throw partial_moments_error("partial moments need at least one variable");
   moment_stream stream(variables, threads);
-  for (long long i = 0; i < observations; ++i) {
-    double* row = stream.next_row();
-    const double* source = values + i * row_stride;
-    for (int j = 0; j < variables; ++j) row[j] = source[j * column_stride];
-    stream.commit_row();
-  }
+  stream.add_values(values, observations, row_stride, column_stride);
   return stream.finish_partial(std::move(labels));
 }
 
