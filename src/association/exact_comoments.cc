@@ -32,8 +32,9 @@ int bound_exponent_for(double largest) {
 /// the product kernel keeps in registers: `tile_rows` variables j by
 /// `tile_vectors` vectors of variables k. The tile fills the 16 vector
 /// registers of SSE2 and AVX2 without spilling (32 with AVX-512), with room
-/// for the loaded values of k, the broadcast value of j and, without fused
-/// multiply-add, a product. The shapes are the fastest measured on each.
+/// for the loaded values of k of up to three terms, the broadcast value of
+/// j and, without fused multiply-add, a product: a tile that fills every
+/// register (6 x 2 with AVX2) was seen to spill its sums to the stack.
 #if defined(__AVX512F__)
 using vector = __m512d;
 constexpr std::size_t lanes = 8;
@@ -46,7 +47,7 @@ inline vector add_products(vector acc, vector a, vector b) { return _mm512_fmadd
 #elif defined(__AVX__)
 using vector = __m256d;
 constexpr std::size_t lanes = 4;
-constexpr std::size_t tile_rows = 6;
+constexpr std::size_t tile_rows = 4;
 constexpr std::size_t tile_vectors = 2;
 inline vector load(const double* p) { return _mm256_loadu_pd(p); }
 inline void store(double* p, vector v) { _mm256_storeu_pd(p, v); }
