@@ -6,13 +6,20 @@
 #include <cstdint>
 #include <limits>
 
-#if defined(__SSE2__)
-#include <immintrin.h>
-#endif
-
 namespace tarvona {
 
 namespace {
+
+/// acc + a * b for a product that is exact and a sum that is exact, so a
+/// fused multiply-add gives the very same double; used where the machine
+/// has one because it halves the instructions of the inner loop.
+inline double add_product(double acc, double a, double b) {
+#ifdef __FMA__
+  return __builtin_fma(a, b, acc);
+#else
+  return acc + a * b;
+#endif
+}
 
 /// The power of two with exponent `exponent`, for -1022 to 1023.
 double power_of_two(int exponent) { return std::bit_cast<double>(static_cast<std::uint64_t>(exponent + 1023) << 52); }
@@ -28,132 +35,123 @@ int bound_exponent_for(double largest) {
   return std::clamp(exponent, -900, 960);
 }
 
-/// The vectors of the machine the file is built for, and the tile of pairs
-/// the product kernel keeps in registers: `tile_rows` variables j by
-/// `tile_vectors` vectors of variables k. The tile fills the 16 vector
-/// registers of SSE2 and AVX2 without spilling (32 with AVX-512), with room
-/// for the loaded values of k of up to three terms, the broadcast value of
-/// j and, without fused multiply-add, a product: a tile that fills every
-/// register (6 x 2 with AVX2) was seen to spill its sums to the stack.
-#if defined(__AVX512F__)
-using vector = __m512d;
-constexpr std::size_t lanes = 8;
-constexpr std::size_t tile_rows = 8;
-constexpr std::size_t tile_vectors = 2;
-inline vector load(const double* p) { return _mm512_loadu_pd(p); }
-inline void store(double* p, vector v) { _mm512_storeu_pd(p, v); }
-inline vector broadcast(double x) { return _mm512_set1_pd(x); }
-inline vector add_products(vector acc, vector a, vector b) { return _mm512_fmadd_pd(a, b, acc); }
-#elif defined(__AVX__)
-using vector = __m256d;
-constexpr std::size_t lanes = 4;
-constexpr std::size_t tile_rows = 4;
-constexpr std::size_t tile_vectors = 2;
-inline vector load(const double* p) { return _mm256_loadu_pd(p); }
-inline void store(double* p, vector v) { _mm256_storeu_pd(p, v); }
-inline vector broadcast(double x) { return _mm256_set1_pd(x); }
-#ifdef __FMA__
-inline vector add_products(vector acc, vector a, vector b) { return _mm256_fmadd_pd(a, b, acc); }
-#else
-inline vector add_products(vector acc, vector a, vector b) { return _mm256_add_pd(acc, _mm256_mul_pd(a, b)); }
-#endif
-#elif defined(__SSE2__)
-using vector = __m128d;
-constexpr std::size_t lanes = 2;
-constexpr std::size_t tile_rows = 2;
-constexpr std::size_t tile_vectors = 4;
-inline vector load(const double* p) { return _mm_loadu_pd(p); }
-inline void store(double* p, vector v) { _mm_storeu_pd(p, v); }
-inline vector broadcast(double x) { return _mm_set1_pd(x); }
-inline vector add_products(vector acc, vector a, vector b) { return _mm_add_pd(acc, _mm_mul_pd(a, b)); }
-#else
-using vector = double;
-constexpr std::size_t lanes = 1;
-constexpr std::size_t tile_rows = 4;
-constexpr std::size_t tile_vectors = 2;
-inline vector load(const double* p) { return *p; }
-inline void store(double* p, vector v) { *p = v; }
-inline vector broadcast(double x) { return x; }
-inline vector add_products(vector acc, vector a, vector b) { return acc + a * b; }
-#endif
-constexpr std::size_t tile_columns = tile_vectors * lanes;
+/// Doubles in the widest vector the kernels are laid out for.
+constexpr std::size_t vector_doubles = 8;
 
-// The tile's loops unrolled whole, so that its sums stay in registers: left
-// to itself the compiler may keep them in memory at -O2.
-#if defined(__clang__)
-#define TARVONA_UNROLL _Pragma("unroll")
-#elif defined(__GNUC__)
-#define TARVONA_UNROLL _Pragma("GCC unroll 16")
-#else
-#define TARVONA_UNROLL
-#endif
+/// The nine products of the parts x1..x3 of one value with the parts y1..y3
+/// of another, each added to its level a + b.
+struct level_sums_of_pair {
+  double s2, s3, s4, s5, s6;
+  inline void add(double x1, double x2, double x3, double y1, double y2, double y3) {
+    s2 = add_product(s2, x1, y1);
+    s3 = add_product(s3, x1, y2);
+    s3 = add_product(s3, x2, y1);
+    s4 = add_product(s4, x1, y3);
+    s4 = add_product(s4, x2, y2);
+    s4 = add_product(s4, x3, y1);
+    s5 = add_product(s5, x2, y3);
+    s5 = add_product(s5, x3, y2);
+    s6 = add_product(s6, x3, y3);
+  }
+};
 
-/// Observations whose parts are kept at once: a chunk's level sums are
-/// loaded and stored once a tile, so more is better, but up to about 4 MB
-/// of parts (and twice that in the panels).
-int chunk_rows_for(std::size_t variables) {
-  const std::size_t width = (variables + tile_columns - 1) / tile_columns * tile_columns;
-  return static_cast<int>(std::clamp<std::size_t>((std::size_t{4} << 20) / (3 * sizeof(double) * width), 16, 256));
-}
+/// How many of the parts of the values of one sweep are not all zero: one
+/// for whole numbers of up to 21 bits below the bound (Likert items, counts),
+/// whose parts 2 and 3 are 0, three otherwise.
+enum class part_shape { first_only, all };
 
-/// One level's products for a tile: for every observation of the chunk and
-/// every term t, part a[t] of x_j times part b[t] of x_k, added to the
-/// tile's sums at `sums` (rows `width` apart). The tile's variables j take
-/// 3 * tile_rows doubles an observation in `row_panel`, part a at
-/// `row_offsets[t]` = a * tile_rows; its variables k take 3 * tile_columns
-/// in `column_panel`, part b at `column_offsets[t]` = b * tile_columns.
-template <int terms>
-void add_tile_level(const double* __restrict row_panel, const double* __restrict column_panel, int observations,
-                    const std::size_t (&row_offsets)[terms], const std::size_t (&column_offsets)[terms],
-                    double* __restrict sums, std::size_t width) {
-  vector acc[tile_rows][tile_vectors];
-  TARVONA_UNROLL for (std::size_t r = 0; r < tile_rows; ++r)
-    TARVONA_UNROLL for (std::size_t c = 0; c < tile_vectors; ++c) acc[r][c] = load(sums + r * width + c * lanes);
-  for (int i = 0; i < observations; ++i, row_panel += 3 * tile_rows, column_panel += 3 * tile_columns) {
-    TARVONA_UNROLL for (int t = 0; t < terms; ++t) {
-      const double* x = row_panel + row_offsets[t];
-      const double* y = column_panel + column_offsets[t];
-      vector ys[tile_vectors];
-      TARVONA_UNROLL for (std::size_t c = 0; c < tile_vectors; ++c) ys[c] = load(y + c * lanes);
-      TARVONA_UNROLL for (std::size_t r = 0; r < tile_rows; ++r) {
-        const vector xr = broadcast(x[r]);
-        TARVONA_UNROLL for (std::size_t c = 0; c < tile_vectors; ++c) acc[r][c] = add_products(acc[r][c], xr, ys[c]);
+/// Adds part a of x_j times part b of x_k to level a + b of every pair
+/// (j, k >= j), for the `rows` observations of the sweep (1 to 4); the
+/// observations of a sweep share the loads and stores of the level sums.
+/// `row_shape` tells for variable j whether its parts 2 and 3 are zero in
+/// every observation of the sweep, `all_shape` whether that holds for every
+/// variable. Products with a zero part are left out: a level sum starts at
+/// +0 and adding +0 or -0 to it never changes it, so the sums keep their
+/// bits.
+template <int rows>
+void add_level_products(std::size_t first_row, std::size_t end_row, std::size_t width,
+                        const double* __restrict parts, const char* row_shape, part_shape all_shape,
+                        double* __restrict level_sums) {
+  const std::size_t level_size = (end_row - first_row) * width;
+  for (std::size_t j = first_row; j < end_row; ++j) {
+    // From the vector boundary at or below j to the padded end of the row:
+    // a few pairs below the diagonal are computed and never used, so that
+    // no row ends in a scalar remainder.
+    const std::size_t first = j / vector_doubles * vector_doubles;
+    const std::size_t length = width - first;
+    double* __restrict level2 = level_sums + (j - first_row) * width + first;
+    double* __restrict level3 = level2 + level_size;
+    double* __restrict level4 = level3 + level_size;
+    double* __restrict level5 = level4 + level_size;
+    double* __restrict level6 = level5 + level_size;
+    // Part a of row r: parts + (3 r + a) * width.
+    const double* __restrict r0a = parts + first;
+    const double* __restrict r0b = parts + width + first;
+    const double* __restrict r0c = parts + 2 * width + first;
+    const double* __restrict r1a = parts + 3 * width + first;
+    const double* __restrict r1b = parts + 4 * width + first;
+    const double* __restrict r1c = parts + 5 * width + first;
+    const double* __restrict r2a = parts + 6 * width + first;
+    const double* __restrict r2b = parts + 7 * width + first;
+    const double* __restrict r2c = parts + 8 * width + first;
+    const double* __restrict r3a = parts + 9 * width + first;
+    const double* __restrict r3b = parts + 10 * width + first;
+    const double* __restrict r3c = parts + 11 * width + first;
+    const std::size_t own = j - first;
+    const double x0a = r0a[own], x0b = r0b[own], x0c = r0c[own];
+    const double x1a = r1a[own], x1b = r1b[own], x1c = r1c[own];
+    const double x2a = r2a[own], x2b = r2b[own], x2c = r2c[own];
+    const double x3a = r3a[own], x3b = r3b[own], x3c = r3c[own];
+    if (all_shape == part_shape::first_only) {
+      // Every value whole: one product per observation, all at level 2.
+      for (std::size_t i = 0; i < length; ++i) {
+        double sum = level2[i];
+        sum = add_product(sum, x0a, r0a[i]);
+        if constexpr (rows >= 2) sum = add_product(sum, x1a, r1a[i]);
+        if constexpr (rows >= 3) sum = add_product(sum, x2a, r2a[i]);
+        if constexpr (rows >= 4) sum = add_product(sum, x3a, r3a[i]);
+        level2[i] = sum;
+      }
+    } else if (row_shape[j] == static_cast<char>(part_shape::first_only)) {
+      // x_j whole: its first part times each part of x_k, levels 2 to 4.
+      for (std::size_t i = 0; i < length; ++i) {
+        double s2 = level2[i], s3 = level3[i], s4 = level4[i];
+        s2 = add_product(s2, x0a, r0a[i]);
+        s3 = add_product(s3, x0a, r0b[i]);
+        s4 = add_product(s4, x0a, r0c[i]);
+        if constexpr (rows >= 2) {
+          s2 = add_product(s2, x1a, r1a[i]);
+          s3 = add_product(s3, x1a, r1b[i]);
+          s4 = add_product(s4, x1a, r1c[i]);
+        }
+        if constexpr (rows >= 3) {
+          s2 = add_product(s2, x2a, r2a[i]);
+          s3 = add_product(s3, x2a, r2b[i]);
+          s4 = add_product(s4, x2a, r2c[i]);
+        }
+        if constexpr (rows >= 4) {
+          s2 = add_product(s2, x3a, r3a[i]);
+          s3 = add_product(s3, x3a, r3b[i]);
+          s4 = add_product(s4, x3a, r3c[i]);
+        }
+        level2[i] = s2;
+        level3[i] = s3;
+        level4[i] = s4;
+      }
+    } else {
+      for (std::size_t i = 0; i < length; ++i) {
+        level_sums_of_pair sums{level2[i], level3[i], level4[i], level5[i], level6[i]};
+        sums.add(x0a, x0b, x0c, r0a[i], r0b[i], r0c[i]);
+        if constexpr (rows >= 2) sums.add(x1a, x1b, x1c, r1a[i], r1b[i], r1c[i]);
+        if constexpr (rows >= 3) sums.add(x2a, x2b, x2c, r2a[i], r2b[i], r2c[i]);
+        if constexpr (rows >= 4) sums.add(x3a, x3b, x3c, r3a[i], r3b[i], r3c[i]);
+        level2[i] = sums.s2;
+        level3[i] = sums.s3;
+        level4[i] = sums.s4;
+        level5[i] = sums.s5;
+        level6[i] = sums.s6;
       }
     }
-  }
-  TARVONA_UNROLL for (std::size_t r = 0; r < tile_rows; ++r)
-    TARVONA_UNROLL for (std::size_t c = 0; c < tile_vectors; ++c) store(sums + r * width + c * lanes, acc[r][c]);
-}
-
-/// Every level's products for one tile of pairs, leaving out the parts 2
-/// and 3 of a side whose values are all whole in the chunk: those parts are
-/// zero, and a level sum starts at +0 and never changes by adding +0 or -0,
-/// so the sums keep their bits.
-void add_tile(const double* row_panel, const double* column_panel, int observations, bool rows_whole,
-              bool columns_whole, double* sums, std::size_t width, std::size_t level_size) {
-  constexpr std::size_t j1 = 0, j2 = tile_rows, j3 = 2 * tile_rows;
-  constexpr std::size_t k1 = 0, k2 = tile_columns, k3 = 2 * tile_columns;
-  double* level2 = sums;
-  double* level3 = level2 + level_size;
-  double* level4 = level3 + level_size;
-  double* level5 = level4 + level_size;
-  double* level6 = level5 + level_size;
-  const double* x = row_panel;
-  const double* y = column_panel;
-  const int n = observations;
-  add_tile_level<1>(x, y, n, {j1}, {k1}, level2, width);
-  if (rows_whole && columns_whole) return;
-  if (rows_whole) {
-    add_tile_level<1>(x, y, n, {j1}, {k2}, level3, width);
-    add_tile_level<1>(x, y, n, {j1}, {k3}, level4, width);
-  } else if (columns_whole) {
-    add_tile_level<1>(x, y, n, {j2}, {k1}, level3, width);
-    add_tile_level<1>(x, y, n, {j3}, {k1}, level4, width);
-  } else {
-    add_tile_level<2>(x, y, n, {j1, j2}, {k2, k1}, level3, width);
-    add_tile_level<3>(x, y, n, {j1, j2, j3}, {k3, k2, k1}, level4, width);
-    add_tile_level<2>(x, y, n, {j2, j3}, {k3, k2}, level5, width);
-    add_tile_level<1>(x, y, n, {j3}, {k3}, level6, width);
   }
 }
 
@@ -190,18 +188,12 @@ exact_comoments::exact_comoments(int variables, int first_row, int end_row, std:
       inverse_scales_(static_cast<std::size_t>(variables), 1.0),
       scaled_(static_cast<std::size_t>(variables), 0),
       sums_(triangle_index(end_row, end_row) - triangle_index(first_row, first_row), overflow_limit),
-      is_leftover_(static_cast<std::size_t>(variables), 0) {
+      is_leftover_(static_cast<std::size_t>(variables), 0),
+      whole_(static_cast<std::size_t>(variables), 0) {
   const std::size_t size = static_cast<std::size_t>(variables);
-  width_ = (size + tile_columns - 1) / tile_columns * tile_columns;
-  const std::size_t rows = static_cast<std::size_t>(end_row - first_row);
-  padded_rows_ = (rows + tile_rows - 1) / tile_rows * tile_rows;
-  chunk_rows_ = chunk_rows_for(size);
-  parts_.assign(3 * static_cast<std::size_t>(chunk_rows_) * width_, 0.0);
-  row_panels_.assign(3 * static_cast<std::size_t>(chunk_rows_) * padded_rows_, 0.0);
-  column_panels_.assign(3 * static_cast<std::size_t>(chunk_rows_) * width_, 0.0);
-  level_sums_.assign(levels * padded_rows_ * width_, 0.0);
-  whole_rows_.assign(padded_rows_ / tile_rows, 0);
-  whole_columns_.assign(width_ / tile_columns, 0);
+  width_ = (size + vector_doubles - 1) / vector_doubles * vector_doubles;
+  parts_.assign(3 * sweep_rows * width_, 0.0);
+  level_sums_.assign(levels * static_cast<std::size_t>(end_row - first_row) * width_, 0.0);
   // Worker threads allocate nothing while they add, but for a pair's whole
   // exact_sum when one is needed (pair_sums).
   leftovers_.reserve(size);
@@ -210,13 +202,9 @@ exact_comoments::exact_comoments(int variables, int first_row, int end_row, std:
 long double exact_comoments::bytes_for(long long variables) {
   // The level sums take a whole padded row for every row of the triangle.
   const long double size = static_cast<long double>(variables);
-  const long double columns = static_cast<long double>(tile_columns);
-  const long double width = std::ceil(size / columns) * columns;
+  const long double width = static_cast<long double>((variables + vector_doubles - 1) / vector_doubles * vector_doubles);
   const long double pairs = size * (size + 1) / 2;
-  // The chunk's parts, as split and in the panels of rows and columns.
-  const long double chunk = chunk_rows_for(static_cast<std::size_t>(variables));
-  const long double parts = 3 * chunk * (2 * width + size + tile_rows) * sizeof(double);
-  return levels * (size + tile_rows) * width * sizeof(double) + parts + pairs * pair_sums::bytes_per_sum;
+  return levels * size * width * sizeof(double) + pairs * pair_sums::bytes_per_sum;
 }
 
 std::size_t exact_comoments::triangle_index(int j, int k) const {
@@ -238,93 +226,51 @@ bool exact_comoments::holds(int j, int k) const {
 
 void exact_comoments::add_rows(const double* rows, int count) {
   const std::size_t size = static_cast<std::size_t>(variables_);
+  const std::size_t first = static_cast<std::size_t>(first_row_);
+  const std::size_t end = static_cast<std::size_t>(end_row_);
   // Many of the new rows past the bounds of the current block: a new block
   // with wider ones costs less than these values' products one at a time.
   if (block_rows_ > 0 && outside_bounds(rows, std::min(count, block_size - block_rows_)) > variables_) finish_block();
-  for (; count > 0; --count, rows += size) {
+  for (; count > 0; count -= sweep_rows, rows += sweep_rows * size) {
     if (block_rows_ == 0) start_block(rows, std::min(count, block_size));
-    split_observation(held_rows_, rows);
-    ++observations_;
-    ++block_rows_;
-    if (++held_rows_ == chunk_rows_) add_chunk();
-    if (block_rows_ == block_size) finish_block();
-  }
-}
-
-void exact_comoments::add_chunk() {
-  if (held_rows_ == 0) return;
-  find_shapes();
-  pack_panels();
-  const std::size_t first = static_cast<std::size_t>(first_row_);
-  const std::size_t level_size = padded_rows_ * width_;
-  const std::size_t rows = static_cast<std::size_t>(held_rows_);
-  const std::size_t tiles = padded_rows_ / tile_rows;
-  // Tiles of rows in groups whose panels stay in the second-level cache
-  // while a panel of columns, read from further away, serves them all.
-  const std::size_t row_panel_size = rows * 3 * tile_rows;
-  const std::size_t group = std::max<std::size_t>(1, 32768 / row_panel_size);
-  for (std::size_t group_first = 0; group_first < tiles; group_first += group) {
-    const std::size_t group_end = std::min(tiles, group_first + group);
-    for (std::size_t column = (first + group_first * tile_rows) / tile_columns; column < width_ / tile_columns;
-         ++column) {
-      const double* column_panel = column_panels_.data() + column * rows * 3 * tile_columns;
-      for (std::size_t tile = group_first; tile < group_end; ++tile) {
-        // From the tile of columns that holds the tile's first row: a few
-        // pairs below the diagonal are computed and never used.
-        if (column < (first + tile * tile_rows) / tile_columns) continue;
-        add_tile(row_panels_.data() + tile * row_panel_size, column_panel, held_rows_, whole_rows_[tile] != 0,
-                 whole_columns_[column] != 0, level_sums_.data() + tile * tile_rows * width_ + column * tile_columns,
-                 width_, level_size);
-      }
+    const int taken = count < sweep_rows ? count : sweep_rows;
+    for (int r = 0; r < taken; ++r) split_observation(r, rows + static_cast<std::size_t>(r) * size);
+    const part_shape shape = find_shapes(taken) ? part_shape::first_only : part_shape::all;
+    const char* row_shapes = whole_.data();
+    double* level_sums = level_sums_.data();
+    switch (taken) {
+      case 1: add_level_products<1>(first, end, width_, parts_.data(), row_shapes, shape, level_sums); break;
+      case 2: add_level_products<2>(first, end, width_, parts_.data(), row_shapes, shape, level_sums); break;
+      case 3: add_level_products<3>(first, end, width_, parts_.data(), row_shapes, shape, level_sums); break;
+      default: add_level_products<4>(first, end, width_, parts_.data(), row_shapes, shape, level_sums); break;
     }
-  }
-  held_rows_ = 0;
-}
-
-void exact_comoments::pack_panels() {
-  // The parts each tile reads, observation after observation, laid out in
-  // the order it reads them.
-  const std::size_t rows = static_cast<std::size_t>(held_rows_);
-  const std::size_t size = static_cast<std::size_t>(variables_);
-  const std::size_t first = static_cast<std::size_t>(first_row_);
-  // A whole tile reads its first parts only.
-  for (std::size_t column = 0; column < width_ / tile_columns; ++column) {
-    const std::size_t parts = whole_columns_[column] ? 1 : 3;
-    double* panel = column_panels_.data() + column * rows * 3 * tile_columns;
-    for (std::size_t i = 0; i < rows; ++i)
-      for (std::size_t a = 0; a < parts; ++a) {
-        const double* from = parts_.data() + (3 * i + a) * width_ + column * tile_columns;
-        double* to = panel + (3 * i + a) * tile_columns;
-        for (std::size_t c = 0; c < tile_columns; ++c) to[c] = from[c];
-      }
-  }
-  for (std::size_t tile = 0; tile < padded_rows_ / tile_rows; ++tile) {
-    const std::size_t parts = whole_rows_[tile] ? 1 : 3;
-    const std::size_t j0 = first + tile * tile_rows;
-    double* panel = row_panels_.data() + tile * rows * 3 * tile_rows;
-    for (std::size_t i = 0; i < rows; ++i)
-      for (std::size_t a = 0; a < parts; ++a)
-        for (std::size_t r = 0; r < tile_rows; ++r)
-          panel[(3 * i + a) * tile_rows + r] = j0 + r < size ? parts_[(3 * i + a) * width_ + j0 + r] : 0.0;
+    count_rows(taken);
   }
 }
 
-void exact_comoments::find_shapes() {
-  // Parts 2 and 3 of the chunk's rows, or-ed bit by bit: zero exactly when
-  // every one of them is +0 or -0. Variables past the last are whole.
+bool exact_comoments::find_shapes(int rows) {
+  // Parts 2 and 3 of the sweep's rows, or-ed bit by bit: zero exactly when
+  // every one of them is +0 or -0.
   const std::size_t size = static_cast<std::size_t>(variables_);
-  std::fill(whole_columns_.begin(), whole_columns_.end(), 1);
-  std::fill(whole_rows_.begin(), whole_rows_.end(), 1);
-  const std::size_t first = static_cast<std::size_t>(first_row_);
+  std::uint64_t any_lower = 0;
   for (std::size_t j = 0; j < size; ++j) {
     std::uint64_t lower = 0;
-    const double* part2 = parts_.data() + width_ + j;
-    for (int r = 0; r < held_rows_; ++r, part2 += 3 * width_)
-      lower |= std::bit_cast<std::uint64_t>(part2[0]) | std::bit_cast<std::uint64_t>(part2[width_]);
-    if ((lower & ~(1ULL << 63)) == 0) continue;
-    whole_columns_[j / tile_columns] = 0;
-    if (j >= first && j - first < padded_rows_) whole_rows_[(j - first) / tile_rows] = 0;
+    for (int r = 0; r < rows; ++r) {
+      const double* part2 = parts_.data() + (3 * static_cast<std::size_t>(r) + 1) * width_;
+      lower |= std::bit_cast<std::uint64_t>(part2[j]) | std::bit_cast<std::uint64_t>(part2[width_ + j]);
+    }
+    lower &= ~(1ULL << 63);
+    whole_[j] = lower == 0 ? static_cast<char>(part_shape::first_only) : static_cast<char>(part_shape::all);
+    any_lower |= lower;
   }
+  return any_lower == 0;
+}
+
+void exact_comoments::count_rows(int rows) {
+  observations_ += rows;
+  block_rows_ += rows;
+  // A block ends before another sweep could take it past block_size.
+  if (block_rows_ > block_size - sweep_rows) finish_block();
 }
 
 void exact_comoments::start_block(const double* values, int rows) {
@@ -456,14 +402,13 @@ void exact_comoments::set_scale(std::size_t variable, int exponent) {
 }
 
 void exact_comoments::finish_block() {
-  add_chunk();
   // A variable's scale is fixed by its first bound with nonzero values.
   for (std::size_t j = 0; j < scales_.size(); ++j) {
     if (!scaled_[j] && largest_[j] > 0.0) set_scale(j, bound_exponents_[j]);
   }
   const std::size_t size = static_cast<std::size_t>(variables_);
   const std::size_t first = static_cast<std::size_t>(first_row_);
-  const std::size_t level_size = padded_rows_ * width_;
+  const std::size_t level_size = (static_cast<std::size_t>(end_row_) - first) * width_;
   std::size_t index = 0;
   for (std::size_t j = first; j < static_cast<std::size_t>(end_row_); ++j) {
     for (std::size_t k = j; k < size; ++k, ++index) {

@@ -46,19 +46,15 @@
 // 2^500 (10^150) of its first ones; beyond, products of the smallest with
 // the smallest underflow and are rounded, some 2^-1000 below the largest.
 //
-// The level sums are matrix products of the parts, and exact in any order,
-// so they are formed as matrix products are: the parts of a chunk of
-// observations are kept, and a tile of pairs stays in vector registers
-// while it takes every observation of the chunk, which loads and stores
-// the sums once a chunk instead of once an observation.
-//
 // Whole numbers of modest size (Likert items, counts) are their first part
-// alone: where the values of a tile's variables have parts 2 and 3 zero
-// throughout a chunk, the tile takes three products per observation instead
-// of nine, or one when both its sides are whole.
+// alone: where a variable's parts 2 and 3 are zero throughout a sweep, its
+// row of pairs takes three products per observation instead of nine, and
+// when that holds for every variable, one.
 //
-// A share of the rows of the upper triangle can be kept alone, so that
-// threads can divide the pairs between them.
+// Up to four observations go through the pairs in one sweep, which shares
+// the loads and stores of the level sums; the rows of the sums are padded to
+// whole vectors. A share of the rows of the upper triangle can be kept
+// alone, so that threads can divide the pairs between them.
 #pragma once
 
 #include <cstddef>
@@ -77,7 +73,8 @@ class exact_comoments {
   exact_comoments(int variables, int first_row, int end_row, std::size_t overflow_limit);
 
   /// Adds `count` observations stored one after another, each one value of
-  /// every variable (up to 2^31 observations in all).
+  /// every variable (up to 2^31 observations in all); up to four at a time
+  /// go in one sweep over the pairs.
   void add_rows(const double* rows, int count);
   /// Ends the last block; call once after the last observation.
   void finish();
@@ -100,6 +97,7 @@ class exact_comoments {
  private:
   static constexpr int block_size = 1024;
   static constexpr int levels = 5;
+  static constexpr int sweep_rows = 4;
 
   /// Index of pair (j, k >= j) in the whole upper triangle, by rows.
   std::size_t triangle_index(int j, int k) const;
@@ -112,22 +110,18 @@ class exact_comoments {
   int outside_bounds(const double* values, int rows) const;
   /// Moves the block's level sums into the exact sums.
   void finish_block();
-  /// Splits observation `row` of the current chunk into its parts, and adds
-  /// what the split does not take to the exact sums directly.
+  /// Splits observation `row` (0 to 3) of the current sweep into its parts,
+  /// and adds what the split does not take to the exact sums directly.
   void split_observation(int row, const double* values);
   /// Adds x_j * x_k exactly to the pair's exact sum.
   void add_exact_product(int j, int k, double x, double y);
   /// 2^-scale of the variable, its scale fixed by `value` if not yet.
   double inverse_scale(int variable, double value);
   void set_scale(std::size_t variable, int exponent);
-  /// Adds the products of the parts of the chunk's observations to the
-  /// level sums, and empties the chunk.
-  void add_chunk();
-  /// Copies the chunk's parts into the panels of the tiles' rows and columns.
-  void pack_panels();
-  /// Notes for each tile's rows and columns whether the parts 2 and 3 of
-  /// their values are zero in every observation of the chunk.
-  void find_shapes();
+  /// Notes for each variable whether its parts 2 and 3 are zero in all
+  /// `rows` observations of the sweep; true when that holds for all.
+  bool find_shapes(int rows);
+  void count_rows(int rows);
 
   int variables_;
   int first_row_;
@@ -139,29 +133,19 @@ class exact_comoments {
   std::vector<int> scales_;
   std::vector<double> inverse_scales_;
   std::vector<char> scaled_;
-  /// Rows padded with zeros to a whole number of tiles' columns.
+  /// Rows padded with zeros to a whole number of vectors.
   std::size_t width_ = 0;
-  /// The rows kept, padded to a whole number of tiles' rows.
-  std::size_t padded_rows_ = 0;
-  /// Parts of the observations of the current chunk, divided by the bound:
+  /// Parts of the observations of the current sweep, divided by the bound:
   /// row r, part a (0 to 2), variable j at ((3 r + a) * width_ + j).
   std::vector<double> parts_;
-  /// The same parts in the order the tiles read them: per tile of rows
-  /// (columns), observation i, part a, then the tile's variables.
-  std::vector<double> row_panels_;
-  std::vector<double> column_panels_;
-  int chunk_rows_ = 0;
-  int held_rows_ = 0;
   /// Level sums: level l (0 to 4 for a + b = 2 to 6) of pair (j, k >= j) at
-  /// (l * padded_rows_ + j - first_row_) * width_ + k.
+  /// (l * variables + j) * width_ + k.
   std::vector<double> level_sums_;
   pair_sums sums_;
   std::vector<int> leftovers_;
   std::vector<char> is_leftover_;
-  /// Per tile of rows and of columns: whether its values are whole in the
-  /// current chunk.
-  std::vector<char> whole_rows_;
-  std::vector<char> whole_columns_;
+  /// Per variable, the part_shape of the current sweep (exact_comoments.cc).
+  std::vector<char> whole_;
   long long observations_ = 0;
   int block_rows_ = 0;
 };
