@@ -244,20 +244,20 @@ class cached_observations {
 // the number of threads.
 class score_batch {
  public:
-  static constexpr int rows = 4096;
-
   score_batch(int n, int threads, const double* mean, const double* deviation, const blocked_weights& weights,
               const blocked_weights* second)
       : n_(n),
+        // Up to 4096 observations, and about 8 MB of their values.
+        rows_(std::clamp((1 << 20) / std::max(n, 1), 1, 4096)),
         threads_(std::max(1, threads)),
         mean_(mean),
         deviation_(deviation),
         weights_(weights),
         second_(second),
-        values_(static_cast<std::size_t>(rows) * static_cast<std::size_t>(n)),
+        values_(static_cast<std::size_t>(rows_) * static_cast<std::size_t>(n)),
         lines_(static_cast<std::size_t>(threads_)),
         second_lines_(static_cast<std::size_t>(threads_)) {
-    label_ends_.reserve(rows + 1);
+    label_ends_.reserve(static_cast<std::size_t>(rows_) + 1);
   }
 
   void add_label(std::string_view label) {
@@ -265,8 +265,9 @@ class score_batch {
     label_ends_.push_back(labels_.size());
   }
   double* next_values() { return values_.data() + static_cast<std::size_t>(held_) * static_cast<std::size_t>(n_); }
-  /// Counts the observation whose label and values were added last.
-  int commit() { return ++held_; }
+  /// Counts the observation whose label and values were added last; true
+  /// when the batch is full.
+  bool commit() { return ++held_ == rows_; }
 
   /// Scores the observations held into their lines, writes them and empties
   /// the batch.
@@ -339,6 +340,7 @@ class score_batch {
   }
 
   int n_;
+  int rows_;
   int threads_;
   const double* mean_;
   const double* deviation_;
@@ -390,7 +392,7 @@ void score_pass(observations_source& data, const matrix& mean, const matrix& dev
       batch.write(out, second ? &second->out : nullptr);
       throw;
     }
-    if (batch.commit() == score_batch::rows) batch.write(out, second ? &second->out : nullptr);
+    if (batch.commit()) batch.write(out, second ? &second->out : nullptr);
   }
   batch.write(out, second ? &second->out : nullptr);
 }
