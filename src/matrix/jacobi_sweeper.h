@@ -106,10 +106,10 @@ class jacobi_sweeper {
         applied_(static_cast<std::size_t>(n), 0),
         spare_row_(1, n),
         block_(static_cast<int>(rows_.stride())) {
-    const std::size_t size = static_cast<std::size_t>(n);
-    for (std::size_t i = 0; i < size; ++i) {
-      std::copy_n(a + i * size, size, rows_.data() + i * rows_.stride());
-      vt_.data()[i * vt_.stride() + i] = 1.0;
+    for (int i = 0; i < n; ++i) {
+      std::copy(a + static_cast<std::size_t>(i) * static_cast<std::size_t>(n),
+                a + static_cast<std::size_t>(i + 1) * static_cast<std::size_t>(n), row(i));
+      vt_.row(i)[i] = 1.0;
     }
   }
 
@@ -315,22 +315,20 @@ class jacobi_sweeper {
   void rotate_stripes() {
     constexpr int stripe = shape::stripe;
     const int stripes = (n_ + stripe - 1) / stripe;
-    const int threads = std::min(worker_threads(), stripes / 4);
+    // At least four stripes a share, or a thread costs more than it saves.
+    const int shares = std::max(1, std::min(worker_threads(), stripes / 4));
+    auto rotate_share = [this, stripes, shares](int share) {
+      rotate_stripes_between(stripes * share / shares * stripe, stripes * (share + 1) / shares * stripe);
+    };
     std::vector<std::thread> workers;
     int started = 1;
     try {
-      for (; started < threads; ++started) {
-        workers.emplace_back([this, started, threads, stripes] {
-          rotate_stripes_between(stripes * started / threads * stripe, stripes * (started + 1) / threads * stripe);
-        });
-      }
+      for (; started < shares; ++started) workers.emplace_back(rotate_share, started);
     } catch (const std::system_error&) {
       // No thread to be had: the calling thread rotates the rest.
     }
-    const int shares = std::max(threads, 1);
-    rotate_stripes_between(0, stripes / shares * stripe);
-    for (int share = started; share < shares; ++share)
-      rotate_stripes_between(stripes * share / shares * stripe, stripes * (share + 1) / shares * stripe);
+    rotate_share(0);
+    for (int share = started; share < shares; ++share) rotate_share(share);
     for (std::thread& worker : workers) worker.join();
   }
 
@@ -455,9 +453,9 @@ void decompose_directly(double* a, int n, matrix& v) {
 /// every pair.
 template <class shape>
 void decompose(double* a, int n, matrix& v) {
-  // A shape that never queues (queue_from INT_MAX) takes no order to the
-  // queue; said outright, so that the compiler does not build the queued
-  // path for an order of INT_MAX and warn of its sizes.
+  // A shape with queue_from INT_MAX never queues. Testing for it outright
+  // keeps the compiler from building the queued path for n = INT_MAX, the
+  // only order that would reach it, and warning of that path's sizes.
   if (n < shape::queue_from || shape::queue_from == std::numeric_limits<int>::max()) {
     decompose_directly<shape::width>(a, n, v);
     return;

@@ -1,5 +1,6 @@
-// How many threads a pass over the data may use: the correlation pass's
-// readers and adders, and the score pass's writers.
+// How many threads the run may use: the correlation pass's readers and
+// adders, the score pass's line makers and the eigen-decomposition's
+// deferred rotations.
 #pragma once
 
 namespace tarvona {

@@ -105,7 +105,8 @@ TEST(ExactComomentsTest, EveryPathGivesTheExactSums) {
       {"counts and halves", {counts, halves, counts, halves, likert}},
       {"decimals", {decimals, decimals, decimals, decimals, decimals, decimals}},
       {"mixed", {likert, decimals, counts, wide, halves, likert, decimals, likert, wide, likert, counts}},
-      // Tiles of pairs whose rows or columns are whole while others are not.
+      // Runs of whole variables wider than a vector beside decimals, so that
+      // rows of pairs take the whole numbers' short path next to full ones.
       {"whole and decimal tiles",
        {likert, likert, likert, likert, likert, likert, likert, likert, decimals, decimals, decimals, likert, likert,
         likert, likert, likert, likert, likert, counts, counts, decimals}},
