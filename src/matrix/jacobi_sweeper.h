@@ -24,8 +24,6 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "matrix/jacobi_kernels.h"
@@ -320,16 +318,7 @@ class jacobi_sweeper {
     auto rotate_share = [this, stripes, shares](int share) {
       rotate_stripes_between(stripes * share / shares * stripe, stripes * (share + 1) / shares * stripe);
     };
-    std::vector<std::thread> workers;
-    int started = 1;
-    try {
-      for (; started < shares; ++started) workers.emplace_back(rotate_share, started);
-    } catch (const std::system_error&) {
-      // No thread to be had: the calling thread rotates the rest.
-    }
-    rotate_share(0);
-    for (int share = started; share < shares; ++share) rotate_share(share);
-    for (std::thread& worker : workers) worker.join();
+    run_shares(shares, rotate_share);
   }
 
   // The stripes of columns from k_first (a multiple of the stripe) to

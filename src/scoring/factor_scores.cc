@@ -5,8 +5,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -284,16 +282,7 @@ class score_batch {
       reserve(lines_[static_cast<std::size_t>(share)], room + count * 15 * weights_.factors());
       if (second_) reserve(second_lines_[static_cast<std::size_t>(share)], room + count * 15 * second_->factors());
     }
-    std::vector<std::thread> workers;
-    int made = 1;
-    try {
-      for (; made < shares; ++made) workers.emplace_back([this, made, shares] { make_lines(made, shares); });
-    } catch (const std::system_error&) {
-      // No thread to be had: the calling thread makes the rest.
-    }
-    make_lines(0, shares);
-    for (int share = made; share < shares; ++share) make_lines(share, shares);
-    for (std::thread& worker : workers) worker.join();
+    run_shares(shares, [this, shares](int share) { make_lines(share, shares); });
     for (int share = 0; share < shares; ++share) {
       out.append_lines(lines_[static_cast<std::size_t>(share)]);
       if (second_out) second_out->append_lines(second_lines_[static_cast<std::size_t>(share)]);
