@@ -53,9 +53,15 @@ constexpr std::size_t label_bytes = matrix::max_label_size;
 }
 
 // The first `bytes` bytes of `name`, fewer where that would split a UTF-8
-// character.
+// character. A character is at most four bytes and begins with a lead byte;
+// where the bytes before the cut are not such a character (the name is not
+// UTF-8), the cut stays where it is, so a label is never empty.
 std::string cut(const std::string& name, std::size_t bytes) {
-  while (bytes > 0 && bytes < name.size() && (static_cast<unsigned char>(name[bytes]) & 0xC0) == 0x80) --bytes;
+  const auto continuation = [&](std::size_t i) { return (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80; };
+  if (bytes >= name.size()) return name;
+  std::size_t start = bytes;
+  while (start > 0 && bytes - start < 3 && continuation(start)) --start;
+  if (start > 0 && start < bytes && static_cast<unsigned char>(name[start]) >= 0xC0) return name.substr(0, start);
   return name.substr(0, bytes);
 }
 

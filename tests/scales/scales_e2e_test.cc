@@ -313,16 +313,21 @@ TEST(ScalesEndToEndTest, LongScaleNamesGetUniqueScoreLabels) {
   dir.write("SURVEY.dat", read_file(std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat"));
   dir.write("keys.txt",
             "conscientious: SLEEP ENERGY FITNESS APPETITE\nconscientiousness: FRIENDS FAMILY CLUBS TALK\n"
-            "conscien~1: PAY TASKS BOSS\nagree: PAY CAREER\nabcdefghi\u00fc_more: FRIENDS TALK\n");
+            "conscien~1: PAY TASKS BOSS\nagree: PAY CAREER\nabcdefghi\u00fc_more: FRIENDS TALK\n"
+            "e\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89: PAY BOSS\n");
   const run_result run = run_scales(dir, {"survey", "--keys", "keys.txt", "--scores"});
   ASSERT_EQ(0, run.exit_code) << run.errors;
-  // The last name's 10th byte is the first of a two-byte character.
-  const std::string start = "300 5 \r\nconscienti conscien~2 conscien~1 agree abcdefghi \r\n";
+  // The fifth name's 10th byte is the first of a two-byte character; the
+  // last name is not UTF-8 (no lead byte before its stray continuation
+  // bytes), so it is cut at 10 bytes, never to nothing.
+  const std::string start =
+      "300 6 \r\nconscienti conscien~2 conscien~1 agree abcdefghi e\x89\x89\x89\x89\x89\x89\x89\x89\x89 \r\n";
   EXPECT_EQ(start, dir.read("SURVEY.ssc").substr(0, start.size()));
   EXPECT_NE(std::string::npos,
             run.output.find("\nScale scores written to SURVEY.ssc\n"
                             "  Its column labels hold 10 bytes: conscientious as conscienti,\n"
-                            "    conscientiousness as conscien~2, abcdefghi\u00fc_more as abcdefghi\n"))
+                            "    conscientiousness as conscien~2, abcdefghi\u00fc_more as abcdefghi,\n"
+                            "    e\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89\x89 as e\x89\x89\x89\x89\x89\x89\x89\x89\x89\n"))
       << run.output;
   EXPECT_NE(std::string::npos, run.output.find("conscientiousness")) << run.output;
 }
