@@ -53,10 +53,14 @@ bool big_integer::any_bit_below(int position) const {
 }
 
 std::uint64_t big_integer::bits_from(int low) const {
-  std::uint64_t window = 0;
-  for (int i = 0; i < 64; ++i) {
-    if (bit(low + i)) window |= std::uint64_t{1} << i;
-  }
+  // Bits below 0 are zeros: the window is the one from 0 moved up.
+  if (low < 0) return low <= -64 ? 0 : bits_from(0) << -low;
+  // The window spans the digit holding bit `low` and the two above it.
+  const std::size_t index = static_cast<std::size_t>(low / 32);
+  const int part = low % 32;
+  const auto digit = [&](std::size_t i) -> std::uint64_t { return i < digits_.size() ? digits_[i] : 0; };
+  std::uint64_t window = (digit(index) | digit(index + 1) << 32) >> part;
+  if (part != 0) window |= digit(index + 2) << (64 - part);
   return window;
 }
 
