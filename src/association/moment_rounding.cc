@@ -4,13 +4,19 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <exception>
 #include <limits>
 #include <utility>
 #include <vector>
 
+#include "run/worker_threads.h"
+
 namespace tarvona {
 
 namespace {
+
+/// Pairs a thread must have to round before it pays for its start.
+constexpr long long pairs_per_share = 2048;
 
 /// Bits kept below the rounding bit's neighbours: at least 57 for the
 /// results, two more than round_to_double needs.
@@ -187,19 +193,45 @@ rounded_moments round_moments(const exact_moment_sums& sums, std::uint64_t count
     result.deviations.push_back(rounded_deviation(variances.back(), count, estimate_first));
   }
   result.correlations.assign(size * size, 0.0);
-  for (int j = 0; j < variables; ++j) {
-    const std::size_t row = static_cast<std::size_t>(j);
-    if (is_constant[row]) continue;
-    result.correlations[row * size + row] = 1.0;
-    for (int k = j + 1; k < variables; ++k) {
-      const std::size_t column = static_cast<std::size_t>(k);
-      if (is_constant[column]) continue;
-      const exact_number covariance = scaled_covariance(totals[row], totals[column], sums.products(j, k), count);
-      const double r = rounded_correlation(covariance, variances[row], variances[column], estimate_first);
-      result.correlations[row * size + column] = r;
-      result.correlations[column * size + row] = r;
+  // Each pair is rounded on its own, so the rows of the upper triangle are
+  // shared among the threads, in runs of rows with about as many pairs each;
+  // every entry is written by the one thread that rounds its pair.
+  const auto round_rows = [&](int first, int end) {
+    for (int j = first; j < end; ++j) {
+      const std::size_t row = static_cast<std::size_t>(j);
+      if (is_constant[row]) continue;
+      result.correlations[row * size + row] = 1.0;
+      for (int k = j + 1; k < variables; ++k) {
+        const std::size_t column = static_cast<std::size_t>(k);
+        if (is_constant[column]) continue;
+        const exact_number covariance = scaled_covariance(totals[row], totals[column], sums.products(j, k), count);
+        const double r = rounded_correlation(covariance, variances[row], variances[column], estimate_first);
+        result.correlations[row * size + column] = r;
+        result.correlations[column * size + row] = r;
+      }
     }
+  };
+  const long long pairs = static_cast<long long>(variables) * (variables - 1) / 2;
+  const int shares = static_cast<int>(std::clamp<long long>(pairs / pairs_per_share, 1, worker_threads()));
+  std::vector<int> share_rows(static_cast<std::size_t>(shares) + 1, variables);
+  share_rows[0] = 0;
+  long long below = 0;
+  for (int j = 0, share = 1; j < variables && share < shares; ++j) {
+    below += variables - 1 - j;
+    if (below * shares >= pairs * share) share_rows[static_cast<std::size_t>(share++)] = j + 1;
   }
+  // An allocation that fails on a worker is rethrown here, after the join.
+  std::vector<std::exception_ptr> failures(static_cast<std::size_t>(shares));
+  run_shares(shares, [&](int share) {
+    const std::size_t at = static_cast<std::size_t>(share);
+    try {
+      round_rows(share_rows[at], share_rows[at + 1]);
+    } catch (...) {
+      failures[at] = std::current_exception();
+    }
+  });
+  for (const std::exception_ptr& failure : failures)
+    if (failure) std::rethrow_exception(failure);
   return result;
 }
 

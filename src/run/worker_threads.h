@@ -1,5 +1,5 @@
-// How many threads the run may use: the correlation pass's readers and
-// adders, the score pass's line makers and the eigen-decomposition's
+// How many threads the run may use: the correlation pass's readers, adders
+// and rounders, the score pass's line makers and the eigen-decomposition's
 // deferred rotations.
 #pragma once
 

@@ -169,21 +169,22 @@ TEST(AssociationRunTest, OffsetDataGiveTheDigitsOfTheExactValues) {
   }
 }
 
-TEST(AssociationRunTest, OneAndTwoThreadsWriteTheSameBytes) {
+TEST(AssociationRunTest, OneTwoAndThreeThreadsWriteTheSameBytes) {
   struct threads_case {
     std::string data;
     std::vector<std::string> arguments;
   };
   const std::string offset = read_file(std::string(TARVONA_TEST_DATA) + "/association_offset.dat");
-  // In a Q-type run of the survey the 300 respondents are the variables.
+  // In a Q-type run of the survey the 300 respondents are the variables:
+  // enough pairs for every thread to round a share of the correlations.
   const std::string survey = read_file(std::string(TARVONA_SOURCE_DIR) + "/examples/SURVEY.dat");
   const std::vector<threads_case> cases = {
       {offset, {"OFF", "-S", "-R"}}, {offset, {"OFF", "-TF", "-R", "-S"}}, {survey, {"OFF", "-Q", "-S"}}};
   for (const threads_case& c : cases) {
     SCOPED_TRACE(c.arguments[1]);
-    std::map<std::string, std::string> outputs[2];
-    std::string consoles[2];
-    for (int threads = 1; threads <= 2; ++threads) {
+    std::map<std::string, std::string> outputs[3];
+    std::string consoles[3];
+    for (int threads = 1; threads <= 3; ++threads) {
       temp_dir dir;
       dir.write("OFF.dat", c.data);
       setenv("TARVONA_THREADS", std::to_string(threads).c_str(), 1);
@@ -196,8 +197,10 @@ TEST(AssociationRunTest, OneAndTwoThreadsWriteTheSameBytes) {
         if (name[0] != '.') outputs[threads - 1][name] = dir.read(name);
       }
     }
-    EXPECT_EQ(consoles[0], consoles[1]);
-    EXPECT_EQ(outputs[0], outputs[1]);
+    for (int other = 1; other < 3; ++other) {
+      EXPECT_EQ(consoles[0], consoles[other]) << other + 1 << " threads";
+      EXPECT_EQ(outputs[0], outputs[other]) << other + 1 << " threads";
+    }
     EXPECT_GT(outputs[0].size(), 10u);
   }
 }
