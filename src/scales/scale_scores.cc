@@ -61,7 +61,7 @@ std::string cut(const std::string& name, std::size_t bytes) {
   if (bytes >= name.size()) return name;
   std::size_t start = bytes;
   while (start > 0 && bytes - start < 3 && continuation(start)) --start;
-  if (start > 0 && start < bytes && static_cast<unsigned char>(name[start]) >= 0xC0) return name.substr(0, start);
+  if (start > 0 && static_cast<unsigned char>(name[start]) >= 0xC0) return name.substr(0, start);
   return name.substr(0, bytes);
 }
 
