@@ -101,6 +101,7 @@ int end_with_matrix_error(std::string_view message, std::string_view detail) {
   try {
     matrix_error(message, detail);
   } catch (const run_ended& ended) {
+    print_run_end(ended);
     return ended.exit_code;
   }
 }
@@ -117,6 +118,7 @@ int run_tarvona(int argc, char** argv) {
     std::vector<std::string> arguments(argv, argv + argc);
     run_analysis(arguments);
   } catch (const run_ended& ended) {
+    print_run_end(ended);
     exit_code = ended.exit_code;
   } catch (const std::bad_alloc&) {
     exit_code = end_with_matrix_error("not enough memory", "");

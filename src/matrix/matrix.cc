@@ -2,7 +2,6 @@
 
 #include <new>
 
-#include "run/console.h"
 #include "run/fatal_error.h"
 #include "matrix/memory_limit.h"
 #include "text/number_text.h"
@@ -10,12 +9,7 @@
 namespace tarvona {
 
 void matrix_error(std::string_view message, std::string_view detail) {
-  std::string upper_detail = to_upper(detail);
-  std::string upper_message = to_upper(message);
-  console& out = con();
-  out << "Matrix: " << upper_message << ' ' << upper_detail;
-  out.end_line();
-  throw run_ended{1};
+  throw run_ended(run_ended::exit_kind::matrix, "Matrix: " + to_upper(message) + ' ' + to_upper(detail));
 }
 
 namespace {

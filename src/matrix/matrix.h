@@ -14,8 +14,8 @@
 
 namespace tarvona {
 
-/// The matrix engine's error exit: prints "Matrix: ", the upper-cased message,
-/// one blank and the upper-cased detail as one line, and ends the run (exit 1).
+/// The matrix engine's error exit: ends the run (exit 1) with the line
+/// "Matrix: ", the upper-cased message, one blank and the upper-cased detail.
 [[noreturn]] void matrix_error(std::string_view message, std::string_view detail);
 
 class matrix {

@@ -27,4 +27,6 @@ bool data_set_base_name(std::string_view argument, std::string& base, std::strin
   return false;
 }
 
+std::string data_file_name(const std::string& data_set) { return data_set_base_name(data_set) + ".dat"; }
+
 }  // namespace tarvona

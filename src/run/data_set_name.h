@@ -18,6 +18,9 @@ constexpr std::size_t max_data_set_name_size = max_name_size - 4;
 /// The base name ("SURVEY") of the data set `argument` names.
 std::string data_set_base_name(std::string_view argument);
 
+/// The name of the data set's raw data file: data_set_base_name + ".dat".
+std::string data_file_name(const std::string& data_set);
+
 /// data_set_base_name, or false with *error set when tarvona could not be
 /// run on it (an empty name, one that tarvona would take for an option or a
 /// redirection, a name with a directory, or one longer than tarvona accepts).

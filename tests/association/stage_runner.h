@@ -30,6 +30,7 @@ inline stage_result run_stage(const temp_dir& dir, void (*stage)(), char analysi
   try {
     stage();
   } catch (const run_ended& ended) {
+    print_run_end(ended);
     result.exit_code = ended.exit_code;
   }
   con().reset();

@@ -25,6 +25,7 @@ probe_result probe(int (*count)()) {
   try {
     result.value = count();
   } catch (const run_ended& ended) {
+    print_run_end(ended);
     EXPECT_EQ(ended.exit_code, 1);
   }
   con().reset();

@@ -108,6 +108,7 @@ TEST(MemoryLimitTest, OverflowingDimensionsAreRefused) {
   try {
     matrix huge(INT_MAX, INT_MAX);
   } catch (const run_ended& ended) {
+    print_run_end(ended);
     exit_code = ended.exit_code;
   }
   con().reset();

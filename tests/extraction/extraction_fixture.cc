@@ -36,6 +36,7 @@ int extraction_fixture::run(const std::function<void()>& step) {
   try {
     step();
   } catch (const run_ended& ended) {
+    print_run_end(ended);
     return ended.exit_code;
   }
   return 0;

@@ -64,9 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzzing::check_fit(data[0]);
   } catch (const efa_error&) {
   } catch (const std::invalid_argument&) {
-  } catch (const run_ended&) {
+  } catch (const run_ended& ended) {
     // The matrix engine's memory bound on a header that announces too much.
-    if (fuzzing::console_sink().rfind("Matrix: ", 0) != 0) __builtin_trap();
+    if (std::string_view(ended.what()).rfind("Matrix: ", 0) != 0) __builtin_trap();
   }
   return 0;
 }

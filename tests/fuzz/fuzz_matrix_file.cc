@@ -64,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } catch (const run_ended& ended) {
     // A refused file ends with a matrix error line and exit code 1, never
     // anything else.
+    print_run_end(ended);
     if (ended.exit_code != 1 || fuzzing::console_sink().rfind("Matrix: ", 0) != 0) __builtin_trap();
   }
   return 0;

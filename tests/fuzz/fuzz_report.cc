@@ -110,6 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!settings().continuous_report && (console_sink().empty() || console_sink().back() != '\f'))
       __builtin_trap();
   } catch (const run_ended& ended) {
+    print_run_end(ended);
     if (ended.exit_code != 1 || !ends_with_error_line(console_sink())) __builtin_trap();
   }
   return 0;

@@ -15,6 +15,7 @@ std::string output_of_ended_run(const std::function<void()>& action) {
   try {
     action();
   } catch (const run_ended& end) {
+    print_run_end(end);
     ended = true;
     EXPECT_EQ(end.exit_code, 1);
   }

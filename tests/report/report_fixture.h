@@ -45,6 +45,7 @@ class report_fixture : public ::testing::Test {
       step();
       return 0;
     } catch (const run_ended& ended) {
+      print_run_end(ended);
       return ended.exit_code;
     }
   }

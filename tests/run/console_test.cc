@@ -59,6 +59,7 @@ TEST(ConsoleTest, AnErrorWhileHeldComesAfterTheHeldLines) {
     fatal_error("Print results: error in data file", "x.dat");
   } catch (const run_ended& ended) {
     EXPECT_EQ(ended.exit_code, 1);
+    print_run_end(ended);
   }
   // Released while the error unwound: all of it is on disk before finish.
   EXPECT_EQ(read_file(path), expected + "partial\n<<**** FATAL ERROR ****>>\nPRINT RESULTS: ERROR IN DATA FILE X.DAT\n");

@@ -45,6 +45,7 @@ int stage_fixture::run_stage(const std::function<void()>& stage) {
   try {
     stage();
   } catch (const run_ended& ended) {
+    print_run_end(ended);
     return ended.exit_code;
   }
   return 0;
