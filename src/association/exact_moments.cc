@@ -14,7 +14,7 @@
 
 namespace tarvona {
 
-moment_stream::moment_stream(int variables, int threads) : variables_(variables) {
+moment_stream::moment_stream(int variables, int threads) : variables_(variables), threads_(threads) {
   // The same budget as the program's pass: the pairs' windows first, what
   // is left for pairs whose products stray from their scale.
   const long double needed = exact_comoments::bytes_for(variables) +
@@ -42,7 +42,8 @@ exact_moments_result moment_stream::finish() {
   if (observations_ > std::numeric_limits<std::uint32_t>::max())
     throw std::length_error("too many observations: at most 4294967295 can be added");
   return moments_result(
-      round_moments(*pipeline_, static_cast<std::uint32_t>(observations_), true, /*constants_allowed=*/true),
+      round_moments(*pipeline_, static_cast<std::uint32_t>(observations_), true, /*constants_allowed=*/true,
+                    threads_),
       observations_);
 }
 

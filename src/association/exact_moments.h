@@ -39,7 +39,8 @@ struct exact_moments_result {
 /// through matrix_error, as in the program.
 class moment_stream {
  public:
-  /// `threads`: workers that add the sums (worker_threads() by default).
+  /// `threads`: workers that add the sums and round them (worker_threads()
+  /// by default).
   explicit moment_stream(int variables, int threads = worker_threads());
 
   /// The row to fill with the next observation's values (one per variable);
@@ -63,6 +64,7 @@ class moment_stream {
  private:
   std::unique_ptr<moment_pipeline> pipeline_;
   int variables_;
+  int threads_;
   long long observations_ = 0;
 };
 

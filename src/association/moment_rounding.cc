@@ -156,12 +156,12 @@ class pipeline_sums final : public exact_moment_sums {
 }  // namespace
 
 rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count, bool estimate_first,
-                              bool constants_allowed) {
-  return round_moments(pipeline_sums(pipeline), std::uint64_t{count}, estimate_first, constants_allowed);
+                              bool constants_allowed, int threads) {
+  return round_moments(pipeline_sums(pipeline), std::uint64_t{count}, estimate_first, constants_allowed, threads);
 }
 
 rounded_moments round_moments(const exact_moment_sums& sums, std::uint64_t count, bool estimate_first,
-                              bool constants_allowed) {
+                              bool constants_allowed, int threads) {
   const int variables = sums.variables();
   const std::size_t size = static_cast<std::size_t>(variables);
   rounded_moments result;
@@ -212,7 +212,7 @@ rounded_moments round_moments(const exact_moment_sums& sums, std::uint64_t count
     }
   };
   const long long pairs = static_cast<long long>(variables) * (variables - 1) / 2;
-  const int shares = static_cast<int>(std::clamp<long long>(pairs / pairs_per_share, 1, worker_threads()));
+  const int shares = static_cast<int>(std::clamp<long long>(pairs / pairs_per_share, 1, std::max(1, threads)));
   std::vector<int> share_rows(static_cast<std::size_t>(shares) + 1, variables);
   share_rows[0] = 0;
   long long below = 0;

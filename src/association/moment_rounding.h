@@ -17,6 +17,7 @@
 #include "association/big_integer.h"
 #include "association/moment_pipeline.h"
 #include "matrix/exact_sum.h"
+#include "run/worker_threads.h"
 
 namespace tarvona {
 
@@ -57,12 +58,13 @@ struct rounded_moments {
 /// reported; with `constants_allowed` a variance of 0 is no failure but
 /// noted in `constant`. `estimate_first`: see rounded_deviation.
 rounded_moments round_moments(const moment_pipeline& pipeline, std::uint32_t count, bool estimate_first = true,
-                              bool constants_allowed = false);
+                              bool constants_allowed = false, int threads = worker_threads());
 
 /// The same rounding from any exact sums of `count` observations (at least
-/// one): the one place where moments are rounded.
+/// one): the one place where moments are rounded, on up to `threads`
+/// threads (the same bits for any count).
 rounded_moments round_moments(const exact_moment_sums& sums, std::uint64_t count, bool estimate_first = true,
-                              bool constants_allowed = false);
+                              bool constants_allowed = false, int threads = worker_threads());
 
 /// The double nearest to total / count (count at least 1), ties to even; an
 /// exact 0 gives +0. The same double as exact_sum::quotient.

@@ -11,6 +11,7 @@
 #include "efa/efa_report.h"
 #include "efa/score_pass.h"
 #include "run/companion_exit.h"
+#include "run/worker_threads.h"
 #include "text/file_handle.h"
 
 namespace {
@@ -26,6 +27,7 @@ bool write_text(std::FILE* file, const std::string& text) {
 int main(int argc, char** argv) {
   using namespace tarvona;
   efa_options options;
+  options.threads = worker_threads();
   if (int code = parse_efa_command_line(argc, argv, options, std::cout, std::cerr); code >= 0) return code;
   return run_companion(program, [&] {
     const efa_results results = run_efa(options);

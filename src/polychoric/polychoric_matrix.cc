@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <boost/math/distributions/normal.hpp>
-#include <thread>
 
 #include "polychoric/correlation_smoothing.h"
 #include "polychoric/pair_estimate.h"
 #include "polychoric/polychoric_error.h"
+#include "run/worker_threads.h"
 
 namespace tarvona {
 
@@ -66,14 +66,9 @@ polychoric_result polychoric_correlations(const joint_tables& tables, const std:
                                    result.thresholds[static_cast<std::size_t>(k)]);
     }
   };
-  std::size_t workers = threads > 0 ? static_cast<std::size_t>(threads)
-                                    : std::max(1u, std::thread::hardware_concurrency());
-  workers = std::max<std::size_t>(1, std::min(workers, pairs.size() / 8));
-  {
-    std::vector<std::jthread> pool;
-    for (std::size_t t = 1; t < workers; ++t) pool.emplace_back(work, t, workers);
-    work(0, workers);
-  }
+  const std::size_t workers =
+      std::max<std::size_t>(1, std::min(static_cast<std::size_t>(std::max(threads, 1)), pairs.size() / 8));
+  run_shares(static_cast<int>(workers), [&](int share) { work(static_cast<std::size_t>(share), workers); });
 
   const std::size_t p = static_cast<std::size_t>(items);
   result.estimates.assign(p * p, 0.0);

@@ -41,14 +41,14 @@ struct polychoric_result {
 /// The polychoric correlations from one pass's tables; `labels` name the
 /// items in errors. Throws polychoric_error for a value that is not finite,
 /// an item with more than 20 categories and a constant item. `threads`
-/// (0: as many as the machine has) never changes a result.
+/// never changes a result.
 polychoric_result polychoric_correlations(const joint_tables& tables, const std::vector<std::string>& labels,
-                                          int threads = 0);
+                                          int threads = 1);
 
 /// The same from `observations` x `items` values in memory, value (i, j) at
 /// values[i * row_stride + j * column_stride].
 polychoric_result polychoric_correlations(const double* values, long long observations, int items,
                                           std::ptrdiff_t row_stride, std::ptrdiff_t column_stride,
-                                          const std::vector<std::string>& labels, int threads = 0);
+                                          const std::vector<std::string>& labels, int threads = 1);
 
 }  // namespace tarvona

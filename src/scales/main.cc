@@ -4,6 +4,7 @@
 #include <string>
 
 #include "run/companion_exit.h"
+#include "run/worker_threads.h"
 #include "scales/scales_analysis.h"
 #include "scales/scales_command_line.h"
 #include "scales/scales_json.h"
@@ -23,6 +24,7 @@ bool write_whole(std::FILE* file, const std::string& text) {
 int main(int argc, char** argv) {
   using namespace tarvona;
   scales_options options;
+  options.threads = worker_threads();
   if (int code = parse_scales_command_line(argc, argv, options, std::cout, std::cerr); code >= 0) return code;
   return run_companion(program, [&] {
     const scales_results results = run_scales(options);

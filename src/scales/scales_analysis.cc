@@ -108,6 +108,7 @@ void measure_scales(scales_results& results, const data_pass& pass, const scales
   data_request request;
   request.variables = results.omega_items;
   request.visitor = visitor;
+  request.threads = options.threads;
   std::optional<table_visitor> tables;
   if (options.polychoric) {
     tables.emplace(static_cast<int>(results.omega_items.size()), visitor);
@@ -118,7 +119,7 @@ void measure_scales(scales_results& results, const data_pass& pass, const scales
   if (tables) {
     std::vector<std::string> items;
     for (const int j : results.omega_items) items.push_back(results.labels[static_cast<std::size_t>(j)]);
-    results.polychoric = polychoric_correlations(tables->tables.finish(), items);
+    results.polychoric = polychoric_correlations(tables->tables.finish(), items, options.threads);
     const Eigen::Index p = static_cast<Eigen::Index>(items.size());
     for (Eigen::Index j = 0; j < p; ++j)
       for (Eigen::Index k = 0; k < p; ++k)

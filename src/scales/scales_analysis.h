@@ -31,6 +31,9 @@ struct scales_options {
   bool scores = false;
   /// Ordinal alpha and omega: from the items' polychoric correlations.
   bool polychoric = false;
+  /// Threads of the data pass and the polychoric pairs; the results are the
+  /// same bits for any count.
+  int threads = 1;
   std::string json_file;  ///< empty: none besides BASE.scales.json; "-": standard output
   std::string output_dir = ".";
 };

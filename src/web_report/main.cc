@@ -3,12 +3,12 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
-#include <thread>
 
 #include "check/check_error.h"
 #include "plot/plot_error.h"
 #include "run/companion_exit.h"
 #include "run/data_set_name.h"
+#include "run/worker_threads.h"
 #include "text/replaced_file.h"
 #include "web_report/report_error.h"
 #include "web_report/report_page.h"
@@ -48,7 +48,7 @@ std::string today() {
 
 int main(int argc, char** argv) {
   tarvona::web_report::report_options options;
-  options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  options.threads = worker_threads();
   std::string output;
   bool force = false;
   bool date = false;
