@@ -8,7 +8,7 @@
 // (bench/run_check_bench.sh builds it, runs it and times whole runs.)
 #include <benchmark/benchmark.h>
 
-#include "check/parallel_analysis.h"
+#include "factor_retention/parallel_analysis.h"
 
 namespace {
 

@@ -44,14 +44,9 @@ class CMakeBuild(build_ext):
         shutil.copyfile(os.path.join(build_dir, built[0]), target)
 
 
+# The package's metadata (name, version, requirements) is in pyproject.toml;
+# this file only builds the extension module.
 setup(
-    name="tarvona",
-    version="1.0",
-    description="Tarvona's factor analyses from numpy and pandas",
-    packages=["tarvona"],
     ext_modules=[CMakeExtension("tarvona._core")],
     cmdclass={"build_ext": CMakeBuild},
-    install_requires=["numpy", "pandas"],
-    python_requires=">=3.9",
-    zip_safe=False,
 )

@@ -7,11 +7,9 @@
 #include <pybind11/stl.h>
 
 #include <algorithm>
-#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "association/partial_moments.h"
@@ -28,8 +26,8 @@
 #include "matrix/matrix.h"
 #include "polychoric/polychoric_error.h"
 #include "polychoric/polychoric_matrix.h"
-#include "run/console.h"
 #include "run/fatal_error.h"
+#include "run/worker_threads.h"
 #include "scales/pattern_scales.h"
 #include "scales/scale_scores.h"
 #include "scales/scales_analysis.h"
@@ -41,37 +39,13 @@ namespace py = pybind11;
 namespace tarvona {
 namespace {
 
-// The program's libraries print an error's line to their console and throw
-// run_ended. The console is one for the process, so the analyses run one at
-// a time, each with the console captured; other Python threads run meanwhile.
-std::mutex library_mutex;
-
-struct library_error : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-std::string last_console_line(const std::string& text) {
-  const std::size_t end = text.find_last_not_of("\n ");
-  if (end == std::string::npos) return "the matrix engine stopped";
-  const std::size_t line_end = text.rfind('\n', end);
-  const std::size_t start = line_end == std::string::npos ? 0 : line_end + 1;
-  return text.substr(start, end + 1 - start);
-}
-
+// Every analysis runs without the GIL. The libraries print nothing and keep
+// no state between calls, so calls from several Python threads compute at
+// the same time; their errors are exceptions, mapped to Python's below.
 template <class Body>
 auto run_library(Body&& body) {
   py::gil_scoped_release release;
-  std::lock_guard<std::mutex> lock(library_mutex);
-  std::string console_text;
-  con().capture(&console_text);
-  struct release_console {
-    ~release_console() { con().capture(nullptr); }
-  } restore;
-  try {
-    return body();
-  } catch (const run_ended&) {
-    throw library_error(last_console_line(console_text));
-  }
+  return body();
 }
 
 // A 2-D float64 array read in place, in either order.
@@ -100,25 +74,32 @@ py::array_t<double> to_array(const Eigen::MatrixXd& m) {
   return out;
 }
 
-int hardware_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
+// A thread count from Python: at least 1.
+int checked_threads(int threads) {
+  if (threads < 1 || threads > 1024) throw std::invalid_argument("threads must be from 1 to 1024");
+  return threads;
+}
 
-py::tuple moments(const py::array& values, std::vector<std::string> labels) {
+py::tuple moments(const py::array& values, std::vector<std::string> labels, int threads) {
   const data_in_memory view = view_of(values, std::move(labels));
-  const data_table table = run_library([&] { return read_data_in_memory(view); });
+  data_request request;
+  request.threads = checked_threads(threads);
+  const data_table table = run_library([&] { return read_data_in_memory(view, request); });
   return py::make_tuple(py::cast(table.means), py::cast(table.standard_deviations),
                         to_array(table.correlations), py::cast(table.minima), py::cast(table.maxima));
 }
 
-polychoric_result polychoric_of(const data_in_memory& view) {
+polychoric_result polychoric_of(const data_in_memory& view, int threads) {
   return polychoric_correlations(view.values, view.observations, view.variables, view.row_stride,
-                                 view.column_stride, view.labels);
+                                 view.column_stride, view.labels, threads);
 }
 
 // The polychoric matrix the analyses use, the pairwise estimates, each item's
 // thresholds and whether the estimates were smoothed.
-py::tuple polychoric(const py::array& values, std::vector<std::string> labels) {
+py::tuple polychoric(const py::array& values, std::vector<std::string> labels, int threads) {
   const data_in_memory view = view_of(values, std::move(labels));
-  const polychoric_result result = run_library([&] { return polychoric_of(view); });
+  checked_threads(threads);
+  const polychoric_result result = run_library([&] { return polychoric_of(view, threads); });
   const py::ssize_t p = view.variables;
   py::array_t<double> matrix({p, p}), estimates({p, p});
   std::copy(result.matrix.begin(), result.matrix.end(), matrix.mutable_data());
@@ -134,6 +115,34 @@ std::vector<double> row_values(const data_in_memory& view) {
   for (long long i = 0; i < view.observations; ++i)
     for (int j = 0; j < view.variables; ++j) rows.push_back(view.at(i, j));
   return rows;
+}
+
+// A data set file read as the companions read it: every observation's label
+// and values, row after row.
+py::tuple read_data_file_values(const std::string& file_name) {
+  struct keep_rows : observation_visitor {
+    std::vector<std::string> labels;
+    std::vector<double> values;
+    int variables = 0;
+    void visit(std::string_view label, const double* row) override {
+      labels.emplace_back(label);
+      values.insert(values.end(), row, row + variables);
+    }
+  } rows;
+  std::vector<std::string> variables;
+  run_library([&] {
+    data_file file(file_name);
+    variables = file.labels();
+    rows.variables = static_cast<int>(variables.size());
+    data_request request;
+    request.visitor = &rows;
+    file.read(request);
+    return 0;
+  });
+  const py::ssize_t n = static_cast<py::ssize_t>(rows.labels.size());
+  py::array_t<double> values({n, static_cast<py::ssize_t>(variables.size())});
+  std::copy(rows.values.begin(), rows.values.end(), values.mutable_data());
+  return py::make_tuple(variables, rows.labels, values);
 }
 
 // Partial moments for tarvona.dask: one partition's exact sums as the bytes
@@ -180,7 +189,7 @@ py::tuple finish_partial_moments(const py::bytes& partial) {
 }
 
 std::string check_document(const py::array& values, std::vector<std::string> labels, int iterations,
-                           std::uint64_t seed, bool ordinal) {
+                           std::uint64_t seed, bool ordinal, int threads) {
   if (iterations < 1) throw std::invalid_argument("iterations must be at least 1");
   const data_in_memory view = view_of(values, std::move(labels));
   return run_library([&] {
@@ -188,11 +197,13 @@ std::string check_document(const py::array& values, std::vector<std::string> lab
     options.data_set = "data";
     options.iterations = iterations;
     options.seed = seed;
-    options.threads = hardware_threads();
+    options.threads = checked_threads(threads);
     options.polychoric = ordinal;
-    if (!ordinal) return format_check_json(analyse_data(read_data_in_memory(view), options), options);
+    data_request request;
+    request.threads = options.threads;
+    if (!ordinal) return format_check_json(analyse_data(read_data_in_memory(view, request), options), options);
     const std::vector<double> rows = row_values(view);
-    return format_check_json(analyse_data(read_data_in_memory(view), options, &rows), options);
+    return format_check_json(analyse_data(read_data_in_memory(view, request), options, &rows), options);
   });
 }
 
@@ -247,10 +258,11 @@ class efa_fit {
   efa_options options_;
 };
 
-efa_options efa_settings(int factors, const std::string& method, const py::dict& rotation) {
+efa_options efa_settings(int factors, const std::string& method, const py::dict& rotation, int threads) {
   efa_options options;
   options.data_set = "data";
   options.factors = factors;
+  options.threads = checked_threads(threads);
   if (!parse_fit_method(method, options.method))
     throw std::invalid_argument("not a method (minres, ml, pa, pc): " + method);
   rotation_options& chosen = options.rotation;
@@ -286,21 +298,29 @@ efa_options efa_settings(int factors, const std::string& method, const py::dict&
 }
 
 efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int factors,
-                 const std::string& method, const py::dict& rotation, bool ordinal) {
-  efa_options options = efa_settings(factors, method, rotation);
+                 const std::string& method, const py::dict& rotation, bool ordinal, int threads) {
+  efa_options options = efa_settings(factors, method, rotation, threads);
   options.polychoric = ordinal;
   const data_in_memory view = view_of(values, std::move(labels));
   return run_library([&] {
-    efa_input input = input_from_table(read_data_in_memory(view), "data");
+    data_request request;
+    request.threads = options.threads;
+    efa_input input = input_from_table(read_data_in_memory(view, request), "data");
     if (ordinal) {
       // As tarvona-efa --cor poly: the polychoric matrix, with the data's
       // means and standard deviations kept for the scores.
-      polychoric_result result = polychoric_of(view);
+      polychoric_result result = polychoric_of(view, options.threads);
       const Eigen::Index p = static_cast<Eigen::Index>(input.names.size());
       for (Eigen::Index j = 0; j < p; ++j)
         for (Eigen::Index k = 0; k < p; ++k)
           input.r(j, k) = result.matrix[static_cast<std::size_t>(j * p + k)];
       input.polychoric = std::move(result);
+      // The default number of factors resamples the items, as tarvona-efa does.
+      const std::size_t n = static_cast<std::size_t>(view.observations);
+      input.item_columns.resize(n * static_cast<std::size_t>(p));
+      for (Eigen::Index j = 0; j < p; ++j)
+        for (std::size_t i = 0; i < n; ++i)
+          input.item_columns[static_cast<std::size_t>(j) * n + i] = view.at(static_cast<long long>(i), static_cast<int>(j));
     }
     efa_results results = analyse_correlations(std::move(input), options);
     return efa_fit(std::move(results), options);
@@ -309,8 +329,8 @@ efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int f
 
 efa_fit fit_correlations(const py::array_t<double, py::array::c_style | py::array::forcecast>& r,
                          std::vector<std::string> labels, long long observations, int factors,
-                         const std::string& method, const py::dict& rotation) {
-  const efa_options options = efa_settings(factors, method, rotation);
+                         const std::string& method, const py::dict& rotation, int threads) {
+  const efa_options options = efa_settings(factors, method, rotation, threads);
   if (r.ndim() != 2 || r.shape(0) != r.shape(1))
     throw std::invalid_argument("the correlation matrix must be square");
   const Eigen::Index p = r.shape(0);
@@ -371,10 +391,11 @@ py::tuple scales_document(
     const py::array& values, std::vector<std::string> labels,
     const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& keys,
     std::optional<py::array_t<double, py::array::c_style | py::array::forcecast>> loadings,
-    std::vector<std::string> factor_names, double min_loading, int omega_factors, bool ordinal) {
+    std::vector<std::string> factor_names, double min_loading, int omega_factors, bool ordinal, int threads) {
   const data_in_memory view = view_of(values, labels);
   scales_options options;
   options.data_set = "data";
+  options.threads = checked_threads(threads);
   options.min_loading = min_loading;
   options.omega_factors = omega_factors;
   options.polychoric = ordinal;
@@ -445,27 +466,30 @@ PYBIND11_MODULE(_core, module) {
       PyErr_SetString(PyExc_ValueError, e.what());
     } catch (const polychoric_error& e) {
       PyErr_SetString(PyExc_ValueError, e.what());
-    } catch (const library_error& e) {
+    } catch (const run_ended& e) {
+      // The matrix engine's exit: a matrix it cannot make or use.
       PyErr_SetString(PyExc_ValueError, e.what());
     }
   });
-  module.def("moments", &moments, py::arg("values"), py::arg("labels"));
+  module.def("default_threads", &worker_threads);
+  module.def("read_data", &read_data_file_values, py::arg("file_name"));
+  module.def("moments", &moments, py::arg("values"), py::arg("labels"), py::arg("threads"));
   module.def("partial_moments", &partial_moments_of_values, py::arg("values"), py::arg("labels"));
   module.def("merge_partial_moments", &merge_partial_moments, py::arg("first"), py::arg("second"));
   module.def("finish_partial_moments", &finish_partial_moments, py::arg("partial"));
-  module.def("polychoric", &polychoric, py::arg("values"), py::arg("labels"));
+  module.def("polychoric", &polychoric, py::arg("values"), py::arg("labels"), py::arg("threads"));
   module.def("check", &check_document, py::arg("values"), py::arg("labels"), py::arg("iterations"),
-             py::arg("seed"), py::arg("ordinal"));
+             py::arg("seed"), py::arg("ordinal"), py::arg("threads"));
   py::class_<efa_fit>(module, "Fit")
       .def("json", &efa_fit::json)
       .def("report", &efa_fit::report)
       .def("from_data", &efa_fit::from_data)
       .def("scores", &efa_fit::scores, py::arg("values"), py::arg("method"));
   module.def("fit_data", &fit_data, py::arg("values"), py::arg("labels"), py::arg("factors"),
-             py::arg("method"), py::arg("rotation"), py::arg("ordinal"));
+             py::arg("method"), py::arg("rotation"), py::arg("ordinal"), py::arg("threads"));
   module.def("fit_correlations", &fit_correlations, py::arg("r"), py::arg("labels"), py::arg("observations"),
-             py::arg("factors"), py::arg("method"), py::arg("rotation"));
+             py::arg("factors"), py::arg("method"), py::arg("rotation"), py::arg("threads"));
   module.def("scales", &scales_document, py::arg("values"), py::arg("labels"), py::arg("keys"),
              py::arg("loadings"), py::arg("factor_names"), py::arg("min_loading"), py::arg("omega_factors"),
-             py::arg("ordinal"));
+             py::arg("ordinal"), py::arg("threads"));
 }

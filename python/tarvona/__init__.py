@@ -6,6 +6,8 @@ double the companion prints into its JSON document for the same data.
 
 Functions
 ---------
+read_data
+    A data set file (``NAME.dat``) as a DataFrame.
 correlations
     The exact Pearson correlations, as the program's ``.cor``.
 check
@@ -23,7 +25,14 @@ the exact Pearson correlations of a ``dask.dataframe`` on a cluster, the same
 bits as ``correlations`` of the whole data.
 """
 
-from ._api import EFA, CheckResult, EFAResult, ScalesResult, check, correlations, efa, scales
+from . import exceptions
+from ._api import EFA, CheckResult, EFAResult, ScalesResult, check, correlations, efa, read_data, scales
 
-__all__ = ["EFA", "CheckResult", "EFAResult", "ScalesResult", "check", "correlations", "efa", "scales"]
-__version__ = "1.0"
+__all__ = ["EFA", "CheckResult", "EFAResult", "ScalesResult", "check", "correlations", "efa", "exceptions",
+           "read_data", "scales"]
+try:  # the version is pyproject.toml's, as installed
+    from importlib.metadata import PackageNotFoundError, version
+
+    __version__ = version("tarvona")
+except PackageNotFoundError:  # imported from a source tree that was not installed
+    __version__ = "unknown"

@@ -8,8 +8,11 @@ package stays quick.
 
 import importlib
 import json
+import os
+import warnings
 
 from . import _core
+from .exceptions import ConvergenceWarning, NotFittedError
 
 
 class _LazyModule:
@@ -92,7 +95,48 @@ def _without_file_keys(document):
     return {key: value for key, value in document.items() if key not in _FILE_KEYS}
 
 
-def correlations(data, method="pearson", *, columns=None):
+def _threads(threads):
+    """The thread count of a call: TARVONA_THREADS or the machine's when None."""
+    if threads is None:
+        return _core.default_threads()
+    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
+        raise TypeError(f"threads must be an int, not {type(threads).__name__}")
+    return int(threads)
+
+
+def read_data(path):
+    """A data set file (``NAME.dat``) as a DataFrame, read as the companions read it.
+
+    Parameters
+    ----------
+    path : str or os.PathLike
+        The file, e.g. ``"SURVEY.dat"``.
+
+    Returns
+    -------
+    pandas.DataFrame
+        Observations x variables, indexed by the observations' labels.
+
+    Raises
+    ------
+    ValueError
+        A file that cannot be read, ends early or holds a value that is not
+        finite.
+
+    Examples
+    --------
+    >>> import os, tempfile, tarvona
+    >>> path = os.path.join(tempfile.mkdtemp(), "TINY.dat")
+    >>> with open(path, "w") as f:
+    ...     _ = f.write("2 2\nx y\na 1 2\nb 3 5\n")
+    >>> tarvona.read_data(path).loc["b", "y"]
+    5.0
+    """
+    variables, observations, values = _core.read_data(os.fspath(path))
+    return _pandas().DataFrame(values, index=observations, columns=variables)
+
+
+def correlations(data, method="pearson", *, columns=None, threads=None):
     """The correlation matrix of the data's variables.
 
     Parameters
@@ -107,13 +151,18 @@ def correlations(data, method="pearson", *, columns=None):
         definite.
     columns : list of str, optional
         Names of the variables (default: the DataFrame's columns, or V1, V2 ...).
+    threads : int, optional
+        Threads of the computation (default: ``TARVONA_THREADS``, else two
+        where the machine has two cores); the result is the same bits for
+        any count.
 
     Returns
     -------
     pandas.DataFrame
         Variables x variables, unit diagonal. Pearson: ``.attrs`` holds
         ``means`` and ``standard_deviations`` (divisor n), and a constant
-        variable's row and column hold 0. Polychoric: ``.attrs`` holds
+        variable's row and column hold NaN (with a ``RuntimeWarning`` naming
+        it), as numpy and pandas give them. Polychoric: ``.attrs`` holds
         ``thresholds`` (each item's, increasing), ``smoothed`` and
         ``estimates`` (the pairwise estimates before any smoothing).
 
@@ -135,13 +184,23 @@ def correlations(data, method="pearson", *, columns=None):
     ordinal = _is_polychoric(method)
     labels, values = _labels_and_values(data, columns)
     if ordinal:
-        matrix, estimates, thresholds, smoothed = _core.polychoric(values, labels)
+        matrix, estimates, thresholds, smoothed = _core.polychoric(values, labels, _threads(threads))
         frame = _pandas().DataFrame(matrix, index=labels, columns=labels)
         frame.attrs["thresholds"] = dict(zip(labels, thresholds))
         frame.attrs["smoothed"] = smoothed
         frame.attrs["estimates"] = _pandas().DataFrame(estimates, index=labels, columns=labels)
         return frame
-    means, deviations, r, _, _ = _core.moments(values, labels)
+    means, deviations, r, _, _ = _core.moments(values, labels, _threads(threads))
+    constant = [label for label, deviation in zip(labels, deviations) if deviation == 0.0]
+    if constant:
+        # As numpy, pandas and R give them: a constant variable has no correlations.
+        r = np.array(r)
+        for j, deviation in enumerate(deviations):
+            if deviation == 0.0:
+                r[j, :] = np.nan
+                r[:, j] = np.nan
+        warnings.warn(f"constant variables have no correlations (NaN): {', '.join(constant)}", RuntimeWarning,
+                      stacklevel=2)
     frame = _pandas().DataFrame(r, index=labels, columns=labels)
     frame.attrs["means"] = dict(zip(labels, means))
     frame.attrs["standard_deviations"] = dict(zip(labels, deviations))
@@ -206,7 +265,7 @@ class CheckResult:
         return f"<tarvona.CheckResult kmo={self.kmo:.3f}; {self.suggested['text']}>"
 
 
-def check(data, cor="pearson", iterations=None, seed=1, *, columns=None):
+def check(data, cor="pearson", iterations=None, seed=1, *, columns=None, threads=None):
     """Is a data set fit for factoring, and how many factors?
 
     Parameters
@@ -222,6 +281,8 @@ def check(data, cor="pearson", iterations=None, seed=1, *, columns=None):
         Seed of the parallel analysis.
     columns : list of str, optional
         Names of the variables.
+    threads : int, optional
+        As for :func:`correlations`.
 
     Returns
     -------
@@ -245,7 +306,7 @@ def check(data, cor="pearson", iterations=None, seed=1, *, columns=None):
     labels, values = _labels_and_values(data, columns)
     if iterations is None:
         iterations = 20 if ordinal else 1000
-    return CheckResult(json.loads(_core.check(values, labels, int(iterations), int(seed), ordinal)))
+    return CheckResult(json.loads(_core.check(values, labels, int(iterations), int(seed), ordinal, _threads(threads))))
 
 
 class EFAResult:
@@ -291,6 +352,12 @@ class EFAResult:
         self.fit = dict(document["fit"])
         self.converged = document["converged"]
         self.iterations = document["iterations"]
+        if not self.converged:
+            warnings.warn(f"the {document['method']} fit did not converge in {self.iterations} iterations",
+                          ConvergenceWarning, stacklevel=3)
+        if document.get("rotation_converged") is False:
+            warnings.warn(f"the {document['rotation']} rotation did not converge", ConvergenceWarning,
+                          stacklevel=3)
 
     def scores(self, data, method="regression", *, columns=None):
         """Factor scores of observations, standardised by the fitted data's
@@ -318,11 +385,17 @@ class EFAResult:
         """The companion's JSON document, without the keys naming files."""
         return _without_file_keys(self._document)
 
-    def __repr__(self):
+    def summary(self):
+        """The companion's report of the fit, from its method line to the
+        fit statistics (without the list of files it writes)."""
         report = self._fit.report()
-        start = report.find("Pattern")
         end = report.rfind("\nFiles:")
-        return report[start:end if end > start else len(report)].rstrip("\n") + "\n"
+        return report[:end if end > 0 else len(report)].rstrip("\n") + "\n"
+
+    def __repr__(self):
+        d = self._document
+        return (f"<tarvona.EFAResult {d['method']}, {d['rotation']}: {self.n_factors} factors of "
+                f"{len(self._labels)} variables, n={d['observations']}>")
 
 
 def _rotation_settings(rotation, options):
@@ -335,7 +408,7 @@ def _rotation_settings(rotation, options):
 
 
 def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minres", rotation="oblimin",
-        cor="pearson", columns=None, **rotation_options):
+        cor="pearson", columns=None, threads=None, **rotation_options):
     """Exploratory factor analysis, as ``tarvona-efa``.
 
     Parameters
@@ -359,6 +432,8 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
         The correlations of the data.
     columns : list of str, optional
         Names of the variables.
+    threads : int, optional
+        As for :func:`correlations`.
     **rotation_options
         ``gamma`` (oblimin), ``epsilon`` (geomin), ``kappa`` (promax),
         ``normalize`` (Kaiser normalisation; None: the criterion's default),
@@ -397,7 +472,7 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
         if n_obs is not None:
             raise ValueError("n_obs goes with correlation")
         labels, values = _labels_and_values(data, columns)
-        return EFAResult(_core.fit_data(values, labels, factors, method, settings, ordinal), labels)
+        return EFAResult(_core.fit_data(values, labels, factors, method, settings, ordinal, _threads(threads)), labels)
     if n_obs is None:
         raise ValueError("correlation needs n_obs")
     if ordinal:
@@ -411,7 +486,7 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
         if r.ndim != 2:
             raise ValueError("the correlation matrix must be square")
         labels = [f"V{j + 1}" for j in range(r.shape[1])] if columns is None else [str(c) for c in columns]
-    return EFAResult(_core.fit_correlations(r, labels, int(n_obs), factors, method, settings), labels)
+    return EFAResult(_core.fit_correlations(r, labels, int(n_obs), factors, method, settings, _threads(threads)), labels)
 
 
 class ScalesResult:
@@ -463,7 +538,8 @@ class ScalesResult:
         return "tarvona.ScalesResult\n" + self.summary[["alpha", "omega_total", "average_r", "items"]].to_string()
 
 
-def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="pearson", columns=None):
+def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="pearson", columns=None,
+           threads=None):
     """Reliability of scales, as ``tarvona-scales``.
 
     Parameters
@@ -484,6 +560,10 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
     cor : {"pearson", "polychoric"}
         ``"polychoric"``: ordinal alpha and omega, from the items'
         polychoric correlations.
+    columns : list of str, optional
+        Names of the variables.
+    threads : int, optional
+        As for :func:`correlations`.
 
     Returns
     -------
@@ -528,7 +608,7 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
             pattern = np.asarray(loadings, dtype=np.float64)
             factor_names = [f"Factor{k + 1}" for k in range(pattern.shape[1])]
     document, scores = _core.scales(values, labels, given, pattern, factor_names, float(min_loading),
-                                    0 if omega is None else int(omega), ordinal)
+                                    0 if omega is None else int(omega), ordinal, _threads(threads))
     return ScalesResult(json.loads(document), scores, _observation_index(data, values.shape[0]))
 
 
@@ -543,9 +623,9 @@ class EFA:
     ----------
     n_factors : int, optional
         As in :func:`efa` (None: the parallel analysis decides).
-    method, rotation, gamma, epsilon, kappa, normalize, max_iterations, starts, seed
+    method, rotation, gamma, epsilon, kappa, normalize, max_iterations, starts, seed, cor, threads
         As in :func:`efa`.
-    scores : {"regression", "bartlett", "tenberge"}
+    score_method : {"regression", "bartlett", "tenberge"}
         What ``transform`` computes.
 
     Attributes
@@ -557,6 +637,9 @@ class EFA:
     uniquenesses_ : numpy.ndarray
     fit_statistics_ : dict
     n_factors_ : int
+    n_features_in_ : int
+    feature_names_in_ : numpy.ndarray
+        The column names of a fitted DataFrame (only when fitted on one).
     result_ : EFAResult
         Everything else the fit computed.
 
@@ -570,10 +653,11 @@ class EFA:
     """
 
     _PARAMETERS = ("n_factors", "method", "rotation", "gamma", "epsilon", "kappa", "normalize", "max_iterations",
-                   "starts", "seed", "scores")
+                   "starts", "seed", "cor", "score_method", "threads")
 
     def __init__(self, n_factors=None, method="minres", rotation="oblimin", gamma=0.0, epsilon=0.01, kappa=4.0,
-                 normalize=None, max_iterations=1000, starts=1, seed=1, scores="regression"):
+                 normalize=None, max_iterations=1000, starts=1, seed=1, cor="pearson", score_method="regression",
+                 threads=None):
         self.n_factors = n_factors
         self.method = method
         self.rotation = rotation
@@ -584,7 +668,9 @@ class EFA:
         self.max_iterations = max_iterations
         self.starts = starts
         self.seed = seed
-        self.scores = scores
+        self.cor = cor
+        self.score_method = score_method
+        self.threads = threads
 
     def get_params(self, deep=True):
         """The constructor's keywords and their values."""
@@ -602,20 +688,25 @@ class EFA:
         """Fits the model to X (observations x variables); returns self."""
         self.result_ = efa(X, self.n_factors, method=self.method, rotation=self.rotation, gamma=self.gamma,
                            epsilon=self.epsilon, kappa=self.kappa, normalize=self.normalize,
-                           max_iterations=self.max_iterations, starts=self.starts, seed=self.seed)
+                           max_iterations=self.max_iterations, starts=self.starts, seed=self.seed, cor=self.cor,
+                           threads=self.threads)
         self.loadings_ = self.result_.loadings.to_numpy()
         self.phi_ = self.result_.phi.to_numpy()
         self.uniquenesses_ = self.result_.uniquenesses.to_numpy()
         self.fit_statistics_ = dict(self.result_.fit)
         self.n_factors_ = self.result_.n_factors
         self.n_features_in_ = self.loadings_.shape[0]
+        if hasattr(X, "columns"):
+            self.feature_names_in_ = np.asarray([str(c) for c in X.columns], dtype=object)
+        elif hasattr(self, "feature_names_in_"):
+            del self.feature_names_in_
         return self
 
     def transform(self, X):
         """Factor scores of X by the fitted model, observations x factors."""
         if not hasattr(self, "result_"):
-            raise ValueError("this EFA is not fitted yet; call fit first")
-        return self.result_.scores(X, self.scores, columns=list(self.result_.loadings.index)).to_numpy()
+            raise NotFittedError("this EFA is not fitted yet; call fit first")
+        return self.result_.scores(X, self.score_method, columns=list(self.result_.loadings.index)).to_numpy()
 
     def fit_transform(self, X, y=None):
         """fit(X) then transform(X)."""

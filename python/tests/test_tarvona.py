@@ -101,9 +101,38 @@ def test_efa_report_is_the_companions_from_the_pattern_on(tmp_path, survey):
     shutil.copy(SURVEY, tmp_path / "SURVEY.dat")
     report = subprocess.run([os.path.join(BIN, "tarvona-efa"), "SURVEY", "--factors", "3"], cwd=tmp_path,
                             capture_output=True, text=True, check=True).stdout
-    text = repr(tarvona.efa(survey, 3))
-    assert text.startswith("Pattern (rotated loadings)")
-    assert text in report
+    text = tarvona.efa(survey, 3).summary()
+    pattern = text.index("Pattern (rotated loadings)")
+    assert text[pattern:] in report
+    # Without a rotation the summary is the unrotated report, never empty.
+    unrotated = tarvona.efa(survey, 3, rotation="none").summary()
+    assert "Pattern" in unrotated and "RMSEA" in unrotated
+    assert repr(tarvona.efa(survey, 3)) == "<tarvona.EFAResult minres, oblimin: 3 factors of 12 variables, n=300>"
+
+
+@pytest.mark.parametrize("threads", [2, 3])
+def test_thread_counts_give_the_same_bits(survey, threads):
+    assert tarvona.correlations(survey, threads=threads).equals(tarvona.correlations(survey, threads=1))
+    ordinal = tarvona.correlations(survey, "polychoric", threads=threads)
+    assert ordinal.equals(tarvona.correlations(survey, "polychoric", threads=1))
+    assert tarvona.efa(survey, threads=threads).to_dict() == tarvona.efa(survey, threads=1).to_dict()
+    assert (tarvona.check(survey, iterations=40, threads=threads).to_dict()
+            == tarvona.check(survey, iterations=40, threads=1).to_dict())
+
+
+def test_estimator_conventions(survey):
+    from tarvona.exceptions import ConvergenceWarning, NotFittedError
+
+    with pytest.raises(NotFittedError) as raised:
+        tarvona.EFA(n_factors=2).transform(survey)
+    assert isinstance(raised.value, ValueError) and isinstance(raised.value, AttributeError)
+    fitted = tarvona.EFA(n_factors=3, cor="polychoric", score_method="bartlett").fit(survey)
+    assert list(fitted.feature_names_in_) == list(survey.columns) and fitted.n_features_in_ == 12
+    np.testing.assert_array_equal(fitted.transform(survey),
+                                  tarvona.efa(survey, 3, cor="polychoric").scores(survey, "bartlett").to_numpy())
+    assert not hasattr(tarvona.EFA(n_factors=3).fit(survey.to_numpy()), "feature_names_in_")
+    with pytest.warns(ConvergenceWarning, match="oblimin rotation did not converge"):
+        tarvona.efa(survey, 3, max_iterations=1)
 
 
 def test_scales_equal_the_companion(tmp_path, survey):
@@ -204,6 +233,8 @@ ERRORS = [
      ValueError, "scale S: c is not a variable of the data"),
     ("cor", lambda: tarvona.correlations(np.ones((3, 2)), method="spearman"), ValueError,
      "cor must be one of pearson, polychoric"),
+    ("threads", lambda: tarvona.correlations(np.ones((3, 2)), threads=0), ValueError,
+     "threads must be from 1 to 1024"),
 ]
 
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "check/correlation_eigenvalues.h"
-#include "check/random_stream.h"
+#include "factor_retention/factor_count.h"
 #include "run/data_set_name.h"
 #include "run/fatal_error.h"
 
@@ -27,68 +26,23 @@ void find_notable_pairs(check_results& results) {
   }
 }
 
-// Parallel analysis of a polychoric matrix: each iteration shuffles every
-// item's answers apart (its own random stream per iteration) and takes the
-// polychoric matrix of the result, as psych's fa.parallel(cor = "poly").
-parallel_result resampled_parallel(const check_results& results, const std::vector<double>& values,
-                                   const check_options& options, bool factors) {
-  const int n = results.data.observations;
-  const int p = static_cast<int>(results.analysed.size());
-  const int stride = results.data.variables;
-  std::vector<double> shuffled(static_cast<std::size_t>(n) * static_cast<std::size_t>(p));
-  std::vector<double> components, reduced;
-  for (int iteration = 0; iteration < options.iterations; ++iteration) {
-    random_stream stream(options.seed, static_cast<std::uint64_t>(iteration));
-    for (int j = 0; j < p; ++j) {
-      double* column = shuffled.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
-      const int variable = results.analysed[static_cast<std::size_t>(j)];
-      for (int i = 0; i < n; ++i)
-        column[i] = values[static_cast<std::size_t>(i) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(variable)];
-      for (int i = n - 1; i > 0; --i) {
-        const int other = static_cast<int>(stream.uniform() * (i + 1));
-        std::swap(column[i], column[std::min(other, i)]);
-      }
-    }
-    const polychoric_result drawn = polychoric_correlations(shuffled.data(), n, p, 1, n, results.names, options.threads);
-    const Eigen::MatrixXd r = Eigen::Map<const Eigen::MatrixXd>(drawn.matrix.data(), p, p);
-    const Eigen::VectorXd values_of_r = descending_eigenvalues(r);
-    components.insert(components.end(), values_of_r.data(), values_of_r.data() + p);
-    Eigen::VectorXd smc;
-    if (factors && squared_multiple_correlations(r, smc)) {
-      const Eigen::VectorXd values_reduced = descending_eigenvalues(with_diagonal(r, smc));
-      reduced.insert(reduced.end(), values_reduced.data(), values_reduced.data() + p);
-    } else {
-      factors = false;
-    }
-  }
-  parallel_result result;
-  result.method = simulation_method::plain;
-  result.components = position_quantiles(components, p, options.quantile);
-  if (factors) result.factors = position_quantiles(reduced, p, options.quantile);
-  return result;
-}
-
-void count_factors(check_results& results, const check_options& options, const std::vector<double>* values) {
-  results.eigenvalues = descending_eigenvalues(results.r);
-  results.default_count = default_rule_count(results.r);
-  const bool factors = results.adequacy.smc.size() == results.r.rows();
-  if (factors)
-    results.reduced_eigenvalues = descending_eigenvalues(with_diagonal(results.r, results.adequacy.smc));
-
-  parallel_settings settings;
-  settings.observations = results.data.observations;
-  settings.variables = static_cast<int>(results.r.rows());
-  settings.iterations = options.iterations;
-  settings.quantile = options.quantile;
-  settings.seed = options.seed;
-  settings.threads = options.threads;
-  settings.factors = factors;
-  results.parallel = values ? resampled_parallel(results, *values, options, factors) : parallel_analysis(settings);
-  const bool simulated_factors = results.parallel.factors.size() == results.r.rows();
-  results.parallel_components = leading_above(results.eigenvalues, results.parallel.components);
-  if (factors && simulated_factors)
-    results.parallel_factors = leading_above(results.reduced_eigenvalues, results.parallel.factors);
-  results.map = minimum_average_partial(results.r);
+// The counts of factor_retention, kept in the results under their names.
+void suggest_counts(check_results& results, const check_options& options, const std::vector<double>* columns) {
+  retention_options retention;
+  retention.iterations = options.iterations;
+  retention.quantile = options.quantile;
+  retention.seed = options.seed;
+  retention.threads = options.threads;
+  const item_columns items{columns, results.data.observations, &results.names};
+  factor_counts counts =
+      count_factors(results.r, results.adequacy.smc, results.data.observations, retention, columns ? &items : nullptr);
+  results.eigenvalues = std::move(counts.eigenvalues);
+  results.reduced_eigenvalues = std::move(counts.reduced_eigenvalues);
+  results.default_count = counts.default_count;
+  results.parallel = std::move(counts.parallel);
+  results.parallel_components = counts.parallel_components;
+  results.parallel_factors = counts.parallel_factors;
+  results.map = std::move(counts.map);
 }
 
 }  // namespace
@@ -100,8 +54,6 @@ int strongest_partner(const Eigen::MatrixXd& r, int j) {
   }
   return static_cast<int>(partner);
 }
-
-std::string data_file_name(const std::string& data_set) { return data_set_base_name(data_set) + ".dat"; }
 
 check_results analyse_data(data_table table, const check_options& options, const std::vector<double>* values) {
   check_results results;
@@ -121,10 +73,12 @@ check_results analyse_data(data_table table, const check_options& options, const
       results.r(j, k) = data.correlations(results.analysed[static_cast<std::size_t>(j)],
                                           results.analysed[static_cast<std::size_t>(k)]);
   }
+  // With polychoric correlations: the analysed variables' columns (constant
+  // ones are only listed), estimated and then resampled.
+  std::vector<double> columns;
   if (options.polychoric && values) {
-    // The analysed variables' columns: constant ones are only listed.
     const std::size_t n = static_cast<std::size_t>(data.observations);
-    std::vector<double> columns(n * static_cast<std::size_t>(p));
+    columns.resize(n * static_cast<std::size_t>(p));
     for (std::size_t j = 0; j < static_cast<std::size_t>(p); ++j)
       for (std::size_t i = 0; i < n; ++i)
         columns[j * n + i] = (*values)[i * static_cast<std::size_t>(data.variables) +
@@ -136,7 +90,7 @@ check_results analyse_data(data_table table, const check_options& options, const
   }
   find_notable_pairs(results);
   results.adequacy = assess_adequacy(results.r, data.observations);
-  count_factors(results, options, options.polychoric ? values : nullptr);
+  suggest_counts(results, options, options.polychoric && values ? &columns : nullptr);
   return results;
 }
 
@@ -153,11 +107,16 @@ struct value_store : observation_visitor {
 }  // namespace
 
 check_results run_check(const check_options& options) {
-  if (!options.polychoric) return analyse_data(read_data_file(data_file_name(options.data_set)), options);
+  if (!options.polychoric) {
+    data_request request;
+    request.threads = options.threads;
+    return analyse_data(read_data_file(data_file_name(options.data_set), request), options);
+  }
   data_file file(data_file_name(options.data_set));
   value_store store;
   store.variables = static_cast<int>(file.labels().size());
   data_request request;
+  request.threads = options.threads;
   request.visitor = &store;
   data_table table = file.read(request);
   return analyse_data(std::move(table), options, &store.values);

@@ -9,10 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "check/adequacy.h"
-#include "check/minimum_average_partial.h"
-#include "check/parallel_analysis.h"
 #include "data_set/data_table.h"
+#include "factor_retention/adequacy.h"
+#include "factor_retention/factor_count.h"
 #include "polychoric/polychoric_matrix.h"
 
 namespace tarvona {
@@ -63,9 +62,6 @@ struct check_results {
 /// absolute value (the first of equals); R has at least two rows.
 int strongest_partner(const Eigen::MatrixXd& r, int j);
 
-/// The name of the data file: data_set_base_name + ".dat".
-std::string data_file_name(const std::string& data_set);
-
 /// Reads the data set and computes everything; throws data_error when the
 /// data cannot be read.
 check_results run_check(const check_options& options);
@@ -75,7 +71,5 @@ check_results run_check(const check_options& options);
 check_results analyse_data(data_table data, const check_options& options,
                            const std::vector<double>* values = nullptr);
 
-/// The iterations of parallel analysis with --cor poly when none are given.
-inline constexpr int resampled_iterations = 20;
 
 }  // namespace tarvona

@@ -6,11 +6,10 @@
 #include <cstring>
 #include <fstream>
 
-#include "check/adequacy.h"
-#include "check/check_analysis.h"
+#include "association/category_tables.h"
 #include "data_set/data_table.h"
 #include "efa/efa_error.h"
-#include "association/category_tables.h"
+#include "factor_retention/adequacy.h"
 #include "matrix/matrix.h"
 #include "polychoric/ordinal_data.h"
 #include "run/data_set_name.h"
@@ -28,31 +27,53 @@ std::string shown(double value) { return std::string(format_general(value, 6).vi
 
 }  // namespace
 
-efa_input read_data_set(const std::string& data_set, bool polychoric) {
-  if (!polychoric) return input_from_table(read_data_file(data_file_name(data_set)), data_set_base_name(data_set));
+efa_input read_data_set(const std::string& data_set, bool polychoric, int threads) {
+  data_request request;
+  request.threads = threads;
+  if (!polychoric)
+    return input_from_table(read_data_file(data_file_name(data_set), request), data_set_base_name(data_set));
   // A constant variable is named before the tables are looked at.
   data_file file(data_file_name(data_set));
   ordinal_data data;
+  std::vector<double> rows;
   {
     const int items = static_cast<int>(file.labels().size());
     category_table_stream stream(items);
+    // The answers are kept row by row too: the default number of factors
+    // comes from resampling them.
     struct feed : observation_visitor {
       category_table_stream* stream;
-      void visit(std::string_view, const double* values) override { stream->add(values); }
+      std::vector<double> rows;
+      int items = 0;
+      void visit(std::string_view, const double* values) override {
+        stream->add(values);
+        rows.insert(rows.end(), values, values + items);
+      }
     } visitor;
     visitor.stream = &stream;
-    data_request request;
+    visitor.items = items;
     request.visitor = &visitor;
     data.table = file.read(request);
     efa_input checked = input_from_table(data.table, data_set_base_name(data_set));
-    data.polychoric = polychoric_correlations(stream.finish(), checked.names);
+    data.polychoric = polychoric_correlations(stream.finish(), checked.names, threads);
+    rows = std::move(visitor.rows);
   }
   efa_input input = input_from_table(std::move(data.table), data_set_base_name(data_set));
+  input.item_columns = columns_of_rows(rows, input.observations, static_cast<int>(input.names.size()));
   const Eigen::Index p = static_cast<Eigen::Index>(input.names.size());
   for (Eigen::Index j = 0; j < p; ++j)
     for (Eigen::Index k = 0; k < p; ++k) input.r(j, k) = data.polychoric.matrix[static_cast<std::size_t>(j * p + k)];
   input.polychoric = std::move(data.polychoric);
   return input;
+}
+
+std::vector<double> columns_of_rows(const std::vector<double>& rows, long long observations, int variables) {
+  const std::size_t n = static_cast<std::size_t>(observations);
+  const std::size_t p = static_cast<std::size_t>(variables);
+  std::vector<double> columns(n * p);
+  for (std::size_t i = 0; i < n; ++i)
+    for (std::size_t j = 0; j < p; ++j) columns[j * n + i] = rows[i * p + j];
+  return columns;
 }
 
 efa_input input_from_table(data_table table, const std::string& base) {

@@ -16,7 +16,11 @@ namespace tarvona {
 /// DATASET.dat through the correlation pass; names a constant variable.
 /// With `polychoric`, r is the items' polychoric matrix (smoothed when it is
 /// not positive definite), from the same pass.
-efa_input read_data_set(const std::string& data_set, bool polychoric = false);
+efa_input read_data_set(const std::string& data_set, bool polychoric = false, int threads = 1);
+
+/// `observations` x `variables` values stored row after row, as columns
+/// (each variable's values after the previous one's).
+std::vector<double> columns_of_rows(const std::vector<double>& rows, long long observations, int variables);
 
 /// The correlations of a data set already read (every variable measured),
 /// with `base` naming it; names a constant variable.

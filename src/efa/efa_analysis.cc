@@ -1,10 +1,9 @@
 #include "efa/efa_analysis.h"
 
 #include <algorithm>
-#include <thread>
 
-#include "check/correlation_eigenvalues.h"
-#include "check/parallel_analysis.h"
+#include "factor_retention/correlation_eigenvalues.h"
+#include "factor_retention/factor_count.h"
 #include "efa/correlation_input.h"
 #include "efa/efa_error.h"
 
@@ -13,17 +12,20 @@ namespace tarvona {
 namespace {
 
 // The parallel analysis for common factors exactly as tarvona-check runs
-// it by default: 1,000 iterations from seed 1, the 95th percentile.
-int parallel_factor_count(const efa_input& input) {
+// it by default on the same correlations: 1,000 simulations of normal data
+// from seed 1 (for polychoric correlations 20 resamplings of the items), the
+// 95th percentile.
+int parallel_factor_count(const efa_input& input, int threads) {
   Eigen::VectorXd smc;
   if (!squared_multiple_correlations(input.r, smc)) return 0;
-  parallel_settings settings;
-  settings.observations = input.observations;
-  settings.variables = static_cast<int>(input.r.rows());
-  settings.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
-  settings.factors = true;
-  const parallel_result parallel = parallel_analysis(settings);
-  return leading_above(descending_eigenvalues(with_diagonal(input.r, smc)), parallel.factors);
+  retention_options retention;
+  retention.threads = threads;
+  retention.map = false;
+  const bool resampled = input.polychoric && !input.item_columns.empty();
+  if (resampled) retention.iterations = resampled_iterations;
+  const item_columns items{&input.item_columns, input.observations, &input.names};
+  const factor_counts counts = count_factors(input.r, smc, input.observations, retention, resampled ? &items : nullptr);
+  return std::max(counts.parallel_factors, 0);
 }
 
 std::string factor_text(int factors) {
@@ -67,7 +69,7 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
     results.factors = options.factors;
   } else {
     results.factors_from_parallel = true;
-    results.parallel_count = parallel_factor_count(results.input);
+    results.parallel_count = parallel_factor_count(results.input, options.threads);
     results.factors = std::max(results.parallel_count, 1);
   }
   check_factor_count(results, options);
@@ -95,7 +97,7 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
 efa_results run_efa(const efa_options& options) {
   efa_input input =
       options.correlations_file.empty()
-          ? read_data_set(options.data_set, options.polychoric)
+          ? read_data_set(options.data_set, options.polychoric, options.threads)
           : read_correlation_file(options.data_set, options.correlations_file, options.observations);
   return analyse_correlations(std::move(input), options);
 }

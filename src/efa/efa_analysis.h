@@ -27,6 +27,9 @@ struct efa_options {
   fit_method method = fit_method::minres;
   rotation_options rotation;
   std::optional<score_method> scores;
+  /// Threads of the data pass, the polychoric pairs and the parallel
+  /// analysis; the results are the same bits for any count.
+  int threads = 1;
   std::string json_file;  ///< empty: none; "-": standard output
   std::string output_dir = ".";
 };
@@ -41,6 +44,9 @@ struct efa_input {
   Eigen::MatrixXd r;
   /// With --cor poly: the estimates r was made from (smoothed if it was).
   std::optional<polychoric_result> polychoric;
+  /// With --cor poly from data: each item's answers, item after item; the
+  /// default number of factors resamples them.
+  std::vector<double> item_columns;
   std::vector<double> means;  ///< of the data (for the scores)
   std::vector<double> standard_deviations;
 };

@@ -1,4 +1,4 @@
-#include "check/adequacy.h"
+#include "factor_retention/adequacy.h"
 
 #include <boost/math/special_functions/gamma.hpp>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "check/correlation_eigenvalues.h"
+#include "factor_retention/correlation_eigenvalues.h"
 
 #include "text/number_text.h"
 

@@ -1,4 +1,4 @@
-#include "check/minimum_average_partial.h"
+#include "factor_retention/minimum_average_partial.h"
 
 #include <cmath>
 

@@ -1,12 +1,12 @@
-#include "check/parallel_analysis.h"
+#include "factor_retention/parallel_analysis.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <thread>
 
-#include "check/correlation_eigenvalues.h"
-#include "check/random_stream.h"
+#include "factor_retention/correlation_eigenvalues.h"
+#include "factor_retention/random_stream.h"
+#include "run/worker_threads.h"
 
 namespace tarvona {
 
@@ -45,11 +45,7 @@ simulated_eigenvalues simulate_eigenvalues(const parallel_settings& settings, si
       run_iteration(settings, method, iteration, out);
   };
   const int threads = std::clamp(settings.threads, 1, std::max(1, settings.iterations));
-  {
-    std::vector<std::jthread> helpers;  // joined at the end of this block
-    for (int t = 1; t < threads; ++t) helpers.emplace_back(work);
-    work();
-  }
+  run_shares(threads, [&](int) { work(); });
   return out;
 }
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "check/simulated_correlation.h"
+#include "factor_retention/simulated_correlation.h"
 
 namespace tarvona {
 

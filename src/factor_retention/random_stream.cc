@@ -1,4 +1,4 @@
-#include "check/random_stream.h"
+#include "factor_retention/random_stream.h"
 
 #include <cmath>
 

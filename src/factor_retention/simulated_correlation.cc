@@ -1,4 +1,4 @@
-#include "check/simulated_correlation.h"
+#include "factor_retention/simulated_correlation.h"
 
 #include <cmath>
 #include <vector>

@@ -4,7 +4,7 @@
 
 #include <Eigen/Dense>
 
-#include "check/random_stream.h"
+#include "factor_retention/random_stream.h"
 
 namespace tarvona {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "check/adequacy.h"
+#include "factor_retention/adequacy.h"
 #include "check/check_report.h"
 #include "text/number_text.h"
 #include "web_report/html_table.h"

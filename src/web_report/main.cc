@@ -48,7 +48,7 @@ std::string today() {
 
 int main(int argc, char** argv) {
   tarvona::web_report::report_options options;
-  options.threads = worker_threads();
+  options.threads = tarvona::worker_threads();
   std::string output;
   bool force = false;
   bool date = false;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <sstream>
 
-#include "check/random_stream.h"
+#include "factor_retention/random_stream.h"
 #include "text/number_text.h"
 
 namespace tarvona::testing {

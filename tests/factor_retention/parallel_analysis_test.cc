@@ -1,7 +1,7 @@
 // Parallel analysis: quantiles by the stated rule, results that no thread
 // count changes, and the Wishart route drawing the same distribution as the
 // plain simulation of normal data.
-#include "check/parallel_analysis.h"
+#include "factor_retention/parallel_analysis.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // The random numbers of the parallel analysis: the same bits as an
 // independent Python implementation of the stated algorithms, and streams
 // that depend on the seed and the iteration alone.
-#include "check/random_stream.h"
+#include "factor_retention/random_stream.h"
 
 #include <gtest/gtest.h>
 
@@ -30,7 +30,7 @@ TEST(RandomStreamTest, SameBitsAsAnIndependentImplementation) {
   for (const auto& [seed, iteration] : streams) {
     SCOPED_TRACE("seed " + std::to_string(seed) + ", iteration " + std::to_string(iteration));
     std::istringstream expected(
-        run_reference_script("tests/check/reference_stream.py", std::to_string(seed) + " " + std::to_string(iteration)));
+        run_reference_script("tests/factor_retention/reference_stream.py", std::to_string(seed) + " " + std::to_string(iteration)));
     const std::vector<double> actual = draws(seed, iteration);
     std::string hex;
     for (double value : actual) {
