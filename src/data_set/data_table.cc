@@ -121,6 +121,7 @@ void take_moments(data_table& table, pairwise_moment_stream& stream, value_range
   }
   missing.cells = pairwise.missing;
   missing.complete = pairwise.complete;
+  missing.observations = pairwise.observations;
   const Eigen::Index size = static_cast<Eigen::Index>(p);
   missing.pair_counts.resize(size, size);
   for (Eigen::Index j = 0; j < size; ++j)
@@ -164,6 +165,15 @@ const char* missing_method_name(missing_method method) {
       break;
   }
   return "pairwise";
+}
+
+bool parse_missing_method(const std::string& name, missing_method& method) {
+  for (missing_method each : {missing_method::pairwise, missing_method::listwise, missing_method::fiml}) {
+    if (name != missing_method_name(each)) continue;
+    method = each;
+    return true;
+  }
+  return false;
 }
 
 long long missing_values::smallest_pair_count() const {

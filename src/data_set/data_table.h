@@ -46,6 +46,8 @@ enum class missing_method { pairwise, listwise, fiml };
 
 /// The method's name as the command lines and the JSON write it.
 const char* missing_method_name(missing_method method);
+/// The method named `name` (pairwise, listwise or fiml); false for another.
+bool parse_missing_method(const std::string& name, missing_method& method);
 
 /// The missing values a pass found among the measured variables.
 struct missing_values {
@@ -54,6 +56,7 @@ struct missing_values {
   /// hold no missing cell, every observation complete and every pair count n.
   bool any = false;
   std::vector<long long> cells;  ///< missing values per measured variable
+  long long observations = 0;    ///< every observation read, complete or not
   long long complete = 0;        ///< observations without a missing value
   /// Measured variables x measured variables: the observations where both
   /// are present; the diagonal where the variable is.

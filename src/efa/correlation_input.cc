@@ -6,12 +6,13 @@
 #include <cstring>
 #include <fstream>
 
+#include "association/category_tables.h"
 #include "check/adequacy.h"
 #include "check/check_analysis.h"
 #include "data_set/data_table.h"
 #include "efa/efa_error.h"
-#include "association/category_tables.h"
 #include "matrix/matrix.h"
+#include "polychoric/missing_answers.h"
 #include "polychoric/ordinal_data.h"
 #include "run/data_set_name.h"
 #include "text/number_text.h"
@@ -28,8 +29,11 @@ std::string shown(double value) { return std::string(format_general(value, 6).vi
 
 }  // namespace
 
-efa_input read_data_set(const std::string& data_set, bool polychoric) {
-  if (!polychoric) return input_from_table(read_data_file(data_file_name(data_set)), data_set_base_name(data_set));
+efa_input read_data_set(const std::string& data_set, bool polychoric, missing_method missing) {
+  data_request plain;
+  plain.missing = missing;
+  if (!polychoric)
+    return input_from_table(read_data_file(data_file_name(data_set), plain), data_set_base_name(data_set));
   // A constant variable is named before the tables are looked at.
   data_file file(data_file_name(data_set));
   ordinal_data data;
@@ -41,8 +45,11 @@ efa_input read_data_set(const std::string& data_set, bool polychoric) {
       void visit(std::string_view, const double* values) override { stream->add(values); }
     } visitor;
     visitor.stream = &stream;
-    data_request request;
+    data_request request = plain;
     request.visitor = &visitor;
+    request.missing_refused =
+        "--cor poly does not take missing answers yet (tarvona-import --missing listwise "
+        "leaves such observations out)";
     data.table = file.read(request);
     efa_input checked = input_from_table(data.table, data_set_base_name(data_set));
     data.polychoric = polychoric_correlations(stream.finish(), checked.names);
@@ -50,7 +57,8 @@ efa_input read_data_set(const std::string& data_set, bool polychoric) {
   efa_input input = input_from_table(std::move(data.table), data_set_base_name(data_set));
   const Eigen::Index p = static_cast<Eigen::Index>(input.names.size());
   for (Eigen::Index j = 0; j < p; ++j)
-    for (Eigen::Index k = 0; k < p; ++k) input.r(j, k) = data.polychoric.matrix[static_cast<std::size_t>(j * p + k)];
+    for (Eigen::Index k = 0; k < p; ++k)
+      input.r(j, k) = data.polychoric.matrix[static_cast<std::size_t>(j * p + k)];
   input.polychoric = std::move(data.polychoric);
   return input;
 }
@@ -71,6 +79,8 @@ efa_input input_from_table(data_table table, const std::string& base) {
   input.r = std::move(table.correlations);
   input.means = std::move(table.means);
   input.standard_deviations = std::move(table.standard_deviations);
+  input.missing = std::move(table.missing);
+  input.pairwise_smoothed = smooth_pairwise_correlations(input.r, input.missing);
   return input;
 }
 
@@ -133,6 +143,9 @@ efa_input input_from_matrix(Eigen::MatrixXd r, std::vector<std::string> names, i
 }
 
 void require_positive_definite(const efa_input& input) {
+  // Smoothed matrices are positive definite by construction, if barely: as
+  // psych factors its own, so are they.
+  if (input.pairwise_smoothed || (input.polychoric && input.polychoric->smoothed)) return;
   Eigen::LLT<Eigen::MatrixXd> cholesky(input.r);
   const Eigen::VectorXd eigenvalues =
       Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(input.r, Eigen::EigenvaluesOnly).eigenvalues();

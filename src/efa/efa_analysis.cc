@@ -95,8 +95,10 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
 efa_results run_efa(const efa_options& options) {
   efa_input input =
       options.correlations_file.empty()
-          ? read_data_set(options.data_set, options.polychoric)
+          ? read_data_set(options.data_set, options.polychoric, options.missing)
           : read_correlation_file(options.data_set, options.correlations_file, options.observations);
+  if (options.scores && input.missing.any)
+    throw efa_error(input.source + ": --scores does not take observations with missing answers (NA) yet");
   return analyse_correlations(std::move(input), options);
 }
 
