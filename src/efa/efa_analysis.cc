@@ -83,7 +83,12 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
   results.complexity = hofmann_complexity(pattern);
   results.ss_loadings = (phi * pattern.transpose() * pattern).diagonal();
   results.residuals = r - model;
-  results.statistics = compute_fit_statistics(r, pattern, phi, results.input.observations);
+  // Pairwise correlations weigh their residuals by their own counts.
+  const missing_values& missing = results.input.missing;
+  const bool pairwise = missing.any && missing.method == missing_method::pairwise;
+  const Eigen::MatrixXd pair_counts = pairwise ? missing.pair_counts.cast<double>() : Eigen::MatrixXd();
+  results.statistics =
+      compute_fit_statistics(r, pattern, phi, results.input.observations, pairwise ? &pair_counts : nullptr);
   if (options.scores) {
     results.score_weights = score_weights(r, pattern, phi, results.uniquenesses, *options.scores);
     if (*options.scores == score_method::regression)
