@@ -175,8 +175,15 @@ pairwise_moments_result pairwise_moment_stream::finish_pairwise() {
     }
   }
   result.correlations.assign(size * size, 0.0);
+  result.covariances.assign(size * size, 0.0);
+  // D / (n (n - 1)), rounded once; 0 with fewer than two joint observations.
+  const auto covariance_of = [](const exact_number& scaled, std::uint64_t count) {
+    return count < 2 ? 0.0 : rounded_mean(scaled, count * (count - 1));
+  };
   for (int j = 0; j < p; ++j) {
     const std::size_t row = static_cast<std::size_t>(j);
+    const std::uint64_t own = static_cast<std::uint64_t>(result.pair_counts[row * size + row]);
+    result.covariances[row * size + row] = covariance_of(variances[row], own);
     if (!is_constant[row]) result.correlations[row * size + row] = 1.0;
     for (int k = j + 1; k < p; ++k) {
       const std::size_t column = static_cast<std::size_t>(k);
@@ -184,6 +191,9 @@ pairwise_moments_result pairwise_moment_stream::finish_pairwise() {
       result.pair_counts[row * size + column] = static_cast<long long>(pair.count);
       result.pair_counts[column * size + row] = static_cast<long long>(pair.count);
       if (pair.count < 3) fail(pairwise_moments_result::failure::few_joint, j, k, pair.count);
+      const exact_number covariance = scaled_covariance(pair.total_j, pair.total_k, pair.products, pair.count);
+      result.covariances[row * size + column] = covariance_of(covariance, pair.count);
+      result.covariances[column * size + row] = result.covariances[row * size + column];
       if (result.failed != pairwise_moments_result::failure::none || is_constant[row] || is_constant[column])
         continue;
       const exact_number variance_j =
@@ -196,8 +206,6 @@ pairwise_moments_result pairwise_moment_stream::finish_pairwise() {
              pair.count);
         continue;
       }
-      const exact_number covariance =
-          scaled_covariance(pair.total_j, pair.total_k, pair.products, pair.count);
       const double r = rounded_correlation(covariance, variance_j, variance_k);
       result.correlations[row * size + column] = r;
       result.correlations[column * size + row] = r;

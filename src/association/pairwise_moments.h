@@ -58,6 +58,11 @@ struct pairwise_moments_result {
   /// Row-major, unit diagonal; each from its pair's joint observations.
   /// The row and column of a constant variable hold 0 (its diagonal too).
   std::vector<double> correlations;
+  /// Row-major: each pair's covariance over its joint observations, about
+  /// their own means, divisor n - 1 (R's cov with use = "pairwise"); the
+  /// diagonal each variable's variance over its answers. Empty without a
+  /// missing value.
+  std::vector<double> covariances;
   std::vector<int> constant;
 };
 

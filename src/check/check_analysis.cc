@@ -5,6 +5,7 @@
 
 #include "check/correlation_eigenvalues.h"
 #include "check/random_stream.h"
+#include "polychoric/missing_answers.h"
 #include "run/data_set_name.h"
 #include "run/fatal_error.h"
 
@@ -43,13 +44,15 @@ parallel_result resampled_parallel(const check_results& results, const std::vect
       double* column = shuffled.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
       const int variable = results.analysed[static_cast<std::size_t>(j)];
       for (int i = 0; i < n; ++i)
-        column[i] = values[static_cast<std::size_t>(i) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(variable)];
+        column[i] = values[static_cast<std::size_t>(i) * static_cast<std::size_t>(stride) +
+                           static_cast<std::size_t>(variable)];
       for (int i = n - 1; i > 0; --i) {
         const int other = static_cast<int>(stream.uniform() * (i + 1));
         std::swap(column[i], column[std::min(other, i)]);
       }
     }
-    const polychoric_result drawn = polychoric_correlations(shuffled.data(), n, p, 1, n, results.names, options.threads);
+    const polychoric_result drawn =
+        polychoric_correlations(shuffled.data(), n, p, 1, n, results.names, options.threads);
     const Eigen::MatrixXd r = Eigen::Map<const Eigen::MatrixXd>(drawn.matrix.data(), p, p);
     const Eigen::VectorXd values_of_r = descending_eigenvalues(r);
     components.insert(components.end(), values_of_r.data(), values_of_r.data() + p);
@@ -83,7 +86,8 @@ void count_factors(check_results& results, const check_options& options, const s
   settings.seed = options.seed;
   settings.threads = options.threads;
   settings.factors = factors;
-  results.parallel = values ? resampled_parallel(results, *values, options, factors) : parallel_analysis(settings);
+  results.parallel =
+      values ? resampled_parallel(results, *values, options, factors) : parallel_analysis(settings);
   const bool simulated_factors = results.parallel.factors.size() == results.r.rows();
   results.parallel_components = leading_above(results.eigenvalues, results.parallel.components);
   if (factors && simulated_factors)
@@ -103,7 +107,8 @@ int strongest_partner(const Eigen::MatrixXd& r, int j) {
 
 std::string data_file_name(const std::string& data_set) { return data_set_base_name(data_set) + ".dat"; }
 
-check_results analyse_data(data_table table, const check_options& options, const std::vector<double>* values) {
+check_results analyse_data(data_table table, const check_options& options,
+                           const std::vector<double>* values) {
   check_results results;
   results.data = std::move(table);
   const data_table& data = results.data;
@@ -121,6 +126,7 @@ check_results analyse_data(data_table table, const check_options& options, const
       results.r(j, k) = data.correlations(results.analysed[static_cast<std::size_t>(j)],
                                           results.analysed[static_cast<std::size_t>(k)]);
   }
+  results.pairwise_smoothed = smooth_pairwise_correlations(results.r, data.missing);
   if (options.polychoric && values) {
     // The analysed variables' columns: constant ones are only listed.
     const std::size_t n = static_cast<std::size_t>(data.observations);
@@ -129,10 +135,12 @@ check_results analyse_data(data_table table, const check_options& options, const
       for (std::size_t i = 0; i < n; ++i)
         columns[j * n + i] = (*values)[i * static_cast<std::size_t>(data.variables) +
                                        static_cast<std::size_t>(results.analysed[j])];
-    results.polychoric = polychoric_correlations(columns.data(), data.observations, static_cast<int>(p), 1,
-                                                 static_cast<std::ptrdiff_t>(n), results.names, options.threads);
+    results.polychoric =
+        polychoric_correlations(columns.data(), data.observations, static_cast<int>(p), 1,
+                                static_cast<std::ptrdiff_t>(n), results.names, options.threads);
     for (Eigen::Index j = 0; j < p; ++j)
-      for (Eigen::Index k = 0; k < p; ++k) results.r(j, k) = results.polychoric->matrix[static_cast<std::size_t>(j * p + k)];
+      for (Eigen::Index k = 0; k < p; ++k)
+        results.r(j, k) = results.polychoric->matrix[static_cast<std::size_t>(j * p + k)];
   }
   find_notable_pairs(results);
   results.adequacy = assess_adequacy(results.r, data.observations);
@@ -147,18 +155,25 @@ namespace {
 struct value_store : observation_visitor {
   std::vector<double> values;
   int variables = 0;
-  void visit(std::string_view, const double* row) override { values.insert(values.end(), row, row + variables); }
+  void visit(std::string_view, const double* row) override {
+    values.insert(values.end(), row, row + variables);
+  }
 };
 
 }  // namespace
 
 check_results run_check(const check_options& options) {
-  if (!options.polychoric) return analyse_data(read_data_file(data_file_name(options.data_set)), options);
+  data_request request;
+  request.missing = options.missing;
+  if (!options.polychoric)
+    return analyse_data(read_data_file(data_file_name(options.data_set), request), options);
   data_file file(data_file_name(options.data_set));
   value_store store;
   store.variables = static_cast<int>(file.labels().size());
-  data_request request;
   request.visitor = &store;
+  request.missing_refused =
+      "--cor poly does not take missing answers yet (tarvona-import --missing listwise "
+      "leaves such observations out)";
   data_table table = file.read(request);
   return analyse_data(std::move(table), options, &store.values);
 }

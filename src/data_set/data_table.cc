@@ -136,6 +136,12 @@ void take_moments(data_table& table, pairwise_moment_stream& stream, value_range
     take_rounded(table, std::move(moments.means), std::move(moments.deviations), moments.correlations);
     return;
   }
+  if (missing.any) {
+    missing.covariances.resize(size, size);
+    for (Eigen::Index j = 0; j < size; ++j)
+      for (Eigen::Index k = 0; k < size; ++k)
+        missing.covariances(j, k) = pairwise.covariances[static_cast<std::size_t>(j * size + k)];
+  }
   table.minima = std::move(all.minima);
   table.maxima = std::move(all.maxima);
   take_rounded(table, std::move(pairwise.means), std::move(pairwise.deviations), pairwise.correlations);
@@ -250,9 +256,11 @@ data_table data_file::read(const data_request& request) {
                          (last ? " (tarvona needs a line end or a blank after the last value)" : ""));
       }
       const bool missing = token == "NA";
-      const double value = missing ? std::numeric_limits<double>::quiet_NaN() : to_number(token);
-      if (slot[static_cast<std::size_t>(j)] >= 0) row[slot[static_cast<std::size_t>(j)]] = value;
-      if (missing || is_whole_number(token)) continue;
+      const double value = to_number(token);
+      if (slot[static_cast<std::size_t>(j)] >= 0)
+        row[slot[static_cast<std::size_t>(j)]] = missing ? std::numeric_limits<double>::quiet_NaN() : value;
+      // NA is listed too: the program itself reads it as 0.
+      if (is_whole_number(token)) continue;
       if (table.odd_value_count++ < listed_odd_values) {
         table.first_odd_values.push_back(
             {0, label, table.labels[static_cast<std::size_t>(j)], std::string(token), value});

@@ -61,6 +61,10 @@ struct missing_values {
   /// Measured variables x measured variables: the observations where both
   /// are present; the diagonal where the variable is.
   Eigen::Matrix<long long, Eigen::Dynamic, Eigen::Dynamic> pair_counts;
+  /// Under pairwise with a missing value: each pair's covariance over its
+  /// joint observations (divisor n - 1, as R's cov with use = "pairwise");
+  /// else empty.
+  Eigen::MatrixXd covariances;
   long long smallest_pair_count() const;
   long long largest_pair_count() const;
 };
