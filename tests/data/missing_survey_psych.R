@@ -18,4 +18,14 @@ fit <- function(tag, data, use) {
 fit("pairwise", x, "pairwise")
 fit("listwise", na.omit(x), "pairwise")
 put("pairwise_n_range", range(pairwiseCount(x)))
+# psych's alpha (use = "pairwise" by default) of the three scales of
+# examples/survey.keys: alpha, std.alpha, G6, average_r, then per item
+# r.drop and the alpha if dropped.
+for (scale in list(Health = 1:4, Social = 5:8, Work = 9:12)) {
+  a <- alpha(x[, scale])
+  put(paste0("alpha_", names(x)[scale[1]]),
+      c(a$total$raw_alpha, a$total$std.alpha, a$total$`G6(smc)`, a$total$average_r))
+  put(paste0("r_drop_", names(x)[scale[1]]), a$item.stats$r.drop)
+  put(paste0("alpha_drop_", names(x)[scale[1]]), a$alpha.drop$raw_alpha)
+}
 writeLines(out, "tests/data/missing_survey_psych.txt")
