@@ -37,9 +37,10 @@ def _pandas():
     return importlib.import_module("pandas")
 
 
-def _labels_and_values(data, columns=None):
+def _labels_and_values(data, columns=None, missing_allowed=False):
     """The variables' labels and a 2-D float64 array of the data, in place
-    where the data already is one (C- or Fortran-ordered float64)."""
+    where the data already is one (C- or Fortran-ordered float64). With
+    ``missing_allowed``, NaN is a missing value; an infinity never is."""
     pandas = _pandas() if type(data).__module__.startswith("pandas") else None
     if pandas is not None and isinstance(data, pandas.DataFrame):
         for name, dtype in data.dtypes.items():
@@ -68,7 +69,7 @@ def _labels_and_values(data, columns=None):
         raise ValueError(f"{values.shape[0]} observations; at least 2 are needed")
     if values.shape[1] < 2:
         raise ValueError(f"{values.shape[1]} variables; at least 2 are needed")
-    finite = np.isfinite(values).all(axis=0)
+    finite = (~np.isinf(values) if missing_allowed else np.isfinite(values)).all(axis=0)
     if not finite.all():
         raise ValueError(f"column {labels[int(np.argmin(finite))]} holds a value that is not a finite number")
     return labels, values
@@ -92,7 +93,7 @@ def _without_file_keys(document):
     return {key: value for key, value in document.items() if key not in _FILE_KEYS}
 
 
-def correlations(data, method="pearson", *, columns=None):
+def correlations(data, method="pearson", *, columns=None, missing="pairwise"):
     """The correlation matrix of the data's variables.
 
     Parameters
@@ -107,6 +108,12 @@ def correlations(data, method="pearson", *, columns=None):
         definite.
     columns : list of str, optional
         Names of the variables (default: the DataFrame's columns, or V1, V2 ...).
+    missing : {"pairwise", "listwise", "fiml"}
+        How missing values (NaN) are treated: each correlation from the
+        observations that answer both of its variables (``"pairwise"``, the
+        default, psych's), or only the complete observations
+        (``"listwise"``); ``"fiml"`` is refused on data with NaN for now.
+        Data without NaN give the same result whatever the method.
 
     Returns
     -------
@@ -133,7 +140,7 @@ def correlations(data, method="pearson", *, columns=None):
     0.9333
     """
     ordinal = _is_polychoric(method)
-    labels, values = _labels_and_values(data, columns)
+    labels, values = _labels_and_values(data, columns, missing_allowed=not ordinal)
     if ordinal:
         matrix, estimates, thresholds, smoothed = _core.polychoric(values, labels)
         frame = _pandas().DataFrame(matrix, index=labels, columns=labels)
@@ -141,7 +148,7 @@ def correlations(data, method="pearson", *, columns=None):
         frame.attrs["smoothed"] = smoothed
         frame.attrs["estimates"] = _pandas().DataFrame(estimates, index=labels, columns=labels)
         return frame
-    means, deviations, r, _, _ = _core.moments(values, labels)
+    means, deviations, r, _, _ = _core.moments(values, labels, missing)
     frame = _pandas().DataFrame(r, index=labels, columns=labels)
     frame.attrs["means"] = dict(zip(labels, means))
     frame.attrs["standard_deviations"] = dict(zip(labels, deviations))
@@ -206,7 +213,7 @@ class CheckResult:
         return f"<tarvona.CheckResult kmo={self.kmo:.3f}; {self.suggested['text']}>"
 
 
-def check(data, cor="pearson", iterations=None, seed=1, *, columns=None):
+def check(data, cor="pearson", iterations=None, seed=1, *, columns=None, missing="pairwise"):
     """Is a data set fit for factoring, and how many factors?
 
     Parameters
@@ -222,6 +229,12 @@ def check(data, cor="pearson", iterations=None, seed=1, *, columns=None):
         Seed of the parallel analysis.
     columns : list of str, optional
         Names of the variables.
+    missing : {"pairwise", "listwise", "fiml"}
+        How missing values (NaN) are treated: each correlation from the
+        observations that answer both of its variables (``"pairwise"``, the
+        default, psych's), or only the complete observations
+        (``"listwise"``); ``"fiml"`` is refused on data with NaN for now.
+        Data without NaN give the same result whatever the method.
 
     Returns
     -------
@@ -242,10 +255,10 @@ def check(data, cor="pearson", iterations=None, seed=1, *, columns=None):
     1
     """
     ordinal = _is_polychoric(cor)
-    labels, values = _labels_and_values(data, columns)
+    labels, values = _labels_and_values(data, columns, missing_allowed=True)
     if iterations is None:
         iterations = 20 if ordinal else 1000
-    return CheckResult(json.loads(_core.check(values, labels, int(iterations), int(seed), ordinal)))
+    return CheckResult(json.loads(_core.check(values, labels, int(iterations), int(seed), ordinal, missing)))
 
 
 class EFAResult:
@@ -335,7 +348,7 @@ def _rotation_settings(rotation, options):
 
 
 def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minres", rotation="oblimin",
-        cor="pearson", columns=None, **rotation_options):
+        cor="pearson", columns=None, missing="pairwise", **rotation_options):
     """Exploratory factor analysis, as ``tarvona-efa``.
 
     Parameters
@@ -359,6 +372,8 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
         The correlations of the data.
     columns : list of str, optional
         Names of the variables.
+    missing : {"pairwise", "listwise", "fiml"}
+        How missing values (NaN) are treated, as for :func:`correlations`.
     **rotation_options
         ``gamma`` (oblimin), ``epsilon`` (geomin), ``kappa`` (promax),
         ``normalize`` (Kaiser normalisation; None: the criterion's default),
@@ -396,8 +411,8 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
     if data is not None:
         if n_obs is not None:
             raise ValueError("n_obs goes with correlation")
-        labels, values = _labels_and_values(data, columns)
-        return EFAResult(_core.fit_data(values, labels, factors, method, settings, ordinal), labels)
+        labels, values = _labels_and_values(data, columns, missing_allowed=True)
+        return EFAResult(_core.fit_data(values, labels, factors, method, settings, ordinal, missing), labels)
     if n_obs is None:
         raise ValueError("correlation needs n_obs")
     if ordinal:
@@ -463,7 +478,8 @@ class ScalesResult:
         return "tarvona.ScalesResult\n" + self.summary[["alpha", "omega_total", "average_r", "items"]].to_string()
 
 
-def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="pearson", columns=None):
+def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="pearson", columns=None,
+           missing="pairwise"):
     """Reliability of scales, as ``tarvona-scales``.
 
     Parameters
@@ -484,6 +500,8 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
     cor : {"pearson", "polychoric"}
         ``"polychoric"``: ordinal alpha and omega, from the items'
         polychoric correlations.
+    missing : {"pairwise", "listwise", "fiml"}
+        How missing values (NaN) are treated, as for :func:`correlations`.
 
     Returns
     -------
@@ -496,7 +514,7 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
         without variance.
     """
     ordinal = _is_polychoric(cor)
-    labels, values = _labels_and_values(data, columns)
+    labels, values = _labels_and_values(data, columns, missing_allowed=True)
     if (keys is None) == (loadings is None):
         raise ValueError("give either keys or loadings")
     given = []
@@ -528,7 +546,7 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
             pattern = np.asarray(loadings, dtype=np.float64)
             factor_names = [f"Factor{k + 1}" for k in range(pattern.shape[1])]
     document, scores = _core.scales(values, labels, given, pattern, factor_names, float(min_loading),
-                                    0 if omega is None else int(omega), ordinal)
+                                    0 if omega is None else int(omega), ordinal, missing)
     return ScalesResult(json.loads(document), scores, _observation_index(data, values.shape[0]))
 
 
