@@ -80,10 +80,22 @@ int checked_threads(int threads) {
   return threads;
 }
 
-py::tuple moments(const py::array& values, std::vector<std::string> labels, int threads) {
-  const data_in_memory view = view_of(values, std::move(labels));
+// A request for the missing-value method named `missing` (NaN marks a
+// missing value) on `threads` threads; `refused` names what cannot take one
+// yet.
+data_request missing_request(const std::string& missing, int threads, const std::string& refused = "") {
   data_request request;
+  if (!parse_missing_method(missing, request.missing))
+    throw std::invalid_argument("missing must be pairwise, listwise or fiml, not " + missing);
   request.threads = checked_threads(threads);
+  request.missing_refused = refused;
+  return request;
+}
+
+py::tuple moments(const py::array& values, std::vector<std::string> labels, const std::string& missing,
+                  int threads) {
+  const data_in_memory view = view_of(values, std::move(labels));
+  const data_request request = missing_request(missing, threads);
   const data_table table = run_library([&] { return read_data_in_memory(view, request); });
   return py::make_tuple(py::cast(table.means), py::cast(table.standard_deviations),
                         to_array(table.correlations), py::cast(table.minima), py::cast(table.maxima));
@@ -189,9 +201,11 @@ py::tuple finish_partial_moments(const py::bytes& partial) {
 }
 
 std::string check_document(const py::array& values, std::vector<std::string> labels, int iterations,
-                           std::uint64_t seed, bool ordinal, int threads) {
+                           std::uint64_t seed, bool ordinal, const std::string& missing, int threads) {
   if (iterations < 1) throw std::invalid_argument("iterations must be at least 1");
   const data_in_memory view = view_of(values, std::move(labels));
+  const data_request request =
+      missing_request(missing, threads, ordinal ? "polychoric correlations do not take missing answers yet" : "");
   return run_library([&] {
     check_options options;
     options.data_set = "data";
@@ -199,8 +213,7 @@ std::string check_document(const py::array& values, std::vector<std::string> lab
     options.seed = seed;
     options.threads = checked_threads(threads);
     options.polychoric = ordinal;
-    data_request request;
-    request.threads = options.threads;
+    options.missing = request.missing;
     if (!ordinal) return format_check_json(analyse_data(read_data_in_memory(view, request), options), options);
     const std::vector<double> rows = row_values(view);
     return format_check_json(analyse_data(read_data_in_memory(view, request), options, &rows), options);
@@ -298,13 +311,15 @@ efa_options efa_settings(int factors, const std::string& method, const py::dict&
 }
 
 efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int factors,
-                 const std::string& method, const py::dict& rotation, bool ordinal, int threads) {
+                 const std::string& method, const py::dict& rotation, bool ordinal, const std::string& missing,
+                 int threads) {
   efa_options options = efa_settings(factors, method, rotation, threads);
   options.polychoric = ordinal;
+  const data_request request =
+      missing_request(missing, threads, ordinal ? "polychoric correlations do not take missing answers yet" : "");
+  options.missing = request.missing;
   const data_in_memory view = view_of(values, std::move(labels));
   return run_library([&] {
-    data_request request;
-    request.threads = options.threads;
     efa_input input = input_from_table(read_data_in_memory(view, request), "data");
     if (ordinal) {
       // As tarvona-efa --cor poly: the polychoric matrix, with the data's
@@ -391,9 +406,11 @@ py::tuple scales_document(
     const py::array& values, std::vector<std::string> labels,
     const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& keys,
     std::optional<py::array_t<double, py::array::c_style | py::array::forcecast>> loadings,
-    std::vector<std::string> factor_names, double min_loading, int omega_factors, bool ordinal, int threads) {
+    std::vector<std::string> factor_names, double min_loading, int omega_factors, bool ordinal,
+    const std::string& missing, int threads) {
   const data_in_memory view = view_of(values, labels);
   scales_options options;
+  options.missing = missing_request(missing, threads).missing;
   options.data_set = "data";
   options.threads = checked_threads(threads);
   options.min_loading = min_loading;
@@ -473,23 +490,23 @@ PYBIND11_MODULE(_core, module) {
   });
   module.def("default_threads", &worker_threads);
   module.def("read_data", &read_data_file_values, py::arg("file_name"));
-  module.def("moments", &moments, py::arg("values"), py::arg("labels"), py::arg("threads"));
+  module.def("moments", &moments, py::arg("values"), py::arg("labels"), py::arg("missing"), py::arg("threads"));
   module.def("partial_moments", &partial_moments_of_values, py::arg("values"), py::arg("labels"));
   module.def("merge_partial_moments", &merge_partial_moments, py::arg("first"), py::arg("second"));
   module.def("finish_partial_moments", &finish_partial_moments, py::arg("partial"));
   module.def("polychoric", &polychoric, py::arg("values"), py::arg("labels"), py::arg("threads"));
   module.def("check", &check_document, py::arg("values"), py::arg("labels"), py::arg("iterations"),
-             py::arg("seed"), py::arg("ordinal"), py::arg("threads"));
+             py::arg("seed"), py::arg("ordinal"), py::arg("missing"), py::arg("threads"));
   py::class_<efa_fit>(module, "Fit")
       .def("json", &efa_fit::json)
       .def("report", &efa_fit::report)
       .def("from_data", &efa_fit::from_data)
       .def("scores", &efa_fit::scores, py::arg("values"), py::arg("method"));
   module.def("fit_data", &fit_data, py::arg("values"), py::arg("labels"), py::arg("factors"),
-             py::arg("method"), py::arg("rotation"), py::arg("ordinal"), py::arg("threads"));
+             py::arg("method"), py::arg("rotation"), py::arg("ordinal"), py::arg("missing"), py::arg("threads"));
   module.def("fit_correlations", &fit_correlations, py::arg("r"), py::arg("labels"), py::arg("observations"),
              py::arg("factors"), py::arg("method"), py::arg("rotation"), py::arg("threads"));
   module.def("scales", &scales_document, py::arg("values"), py::arg("labels"), py::arg("keys"),
              py::arg("loadings"), py::arg("factor_names"), py::arg("min_loading"), py::arg("omega_factors"),
-             py::arg("ordinal"), py::arg("threads"));
+             py::arg("ordinal"), py::arg("missing"), py::arg("threads"));
 }

@@ -40,9 +40,10 @@ def _pandas():
     return importlib.import_module("pandas")
 
 
-def _labels_and_values(data, columns=None):
+def _labels_and_values(data, columns=None, missing_allowed=False):
     """The variables' labels and a 2-D float64 array of the data, in place
-    where the data already is one (C- or Fortran-ordered float64)."""
+    where the data already is one (C- or Fortran-ordered float64). With
+    ``missing_allowed``, NaN is a missing value; an infinity never is."""
     pandas = _pandas() if type(data).__module__.startswith("pandas") else None
     if pandas is not None and isinstance(data, pandas.DataFrame):
         for name, dtype in data.dtypes.items():
@@ -71,7 +72,7 @@ def _labels_and_values(data, columns=None):
         raise ValueError(f"{values.shape[0]} observations; at least 2 are needed")
     if values.shape[1] < 2:
         raise ValueError(f"{values.shape[1]} variables; at least 2 are needed")
-    finite = np.isfinite(values).all(axis=0)
+    finite = (~np.isinf(values) if missing_allowed else np.isfinite(values)).all(axis=0)
     if not finite.all():
         raise ValueError(f"column {labels[int(np.argmin(finite))]} holds a value that is not a finite number")
     return labels, values
@@ -95,48 +96,7 @@ def _without_file_keys(document):
     return {key: value for key, value in document.items() if key not in _FILE_KEYS}
 
 
-def _threads(threads):
-    """The thread count of a call: TARVONA_THREADS or the machine's when None."""
-    if threads is None:
-        return _core.default_threads()
-    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
-        raise TypeError(f"threads must be an int, not {type(threads).__name__}")
-    return int(threads)
-
-
-def read_data(path):
-    """A data set file (``NAME.dat``) as a DataFrame, read as the companions read it.
-
-    Parameters
-    ----------
-    path : str or os.PathLike
-        The file, e.g. ``"SURVEY.dat"``.
-
-    Returns
-    -------
-    pandas.DataFrame
-        Observations x variables, indexed by the observations' labels.
-
-    Raises
-    ------
-    ValueError
-        A file that cannot be read, ends early or holds a value that is not
-        finite.
-
-    Examples
-    --------
-    >>> import os, tempfile, tarvona
-    >>> path = os.path.join(tempfile.mkdtemp(), "TINY.dat")
-    >>> with open(path, "w") as f:
-    ...     _ = f.write("2 2\nx y\na 1 2\nb 3 5\n")
-    >>> tarvona.read_data(path).loc["b", "y"]
-    5.0
-    """
-    variables, observations, values = _core.read_data(os.fspath(path))
-    return _pandas().DataFrame(values, index=observations, columns=variables)
-
-
-def correlations(data, method="pearson", *, columns=None, threads=None):
+def correlations(data, method="pearson", *, columns=None, missing="pairwise", threads=None):
     """The correlation matrix of the data's variables.
 
     Parameters
@@ -155,6 +115,12 @@ def correlations(data, method="pearson", *, columns=None, threads=None):
         Threads of the computation (default: ``TARVONA_THREADS``, else two
         where the machine has two cores); the result is the same bits for
         any count.
+    missing : {"pairwise", "listwise", "fiml"}
+        How missing values (NaN) are treated: each correlation from the
+        observations that answer both of its variables (``"pairwise"``, the
+        default, psych's), or only the complete observations
+        (``"listwise"``); ``"fiml"`` is refused on data with NaN for now.
+        Data without NaN give the same result whatever the method.
 
     Returns
     -------
@@ -182,7 +148,7 @@ def correlations(data, method="pearson", *, columns=None, threads=None):
     0.9333
     """
     ordinal = _is_polychoric(method)
-    labels, values = _labels_and_values(data, columns)
+    labels, values = _labels_and_values(data, columns, missing_allowed=not ordinal)
     if ordinal:
         matrix, estimates, thresholds, smoothed = _core.polychoric(values, labels, _threads(threads))
         frame = _pandas().DataFrame(matrix, index=labels, columns=labels)
@@ -190,7 +156,7 @@ def correlations(data, method="pearson", *, columns=None, threads=None):
         frame.attrs["smoothed"] = smoothed
         frame.attrs["estimates"] = _pandas().DataFrame(estimates, index=labels, columns=labels)
         return frame
-    means, deviations, r, _, _ = _core.moments(values, labels, _threads(threads))
+    means, deviations, r, _, _ = _core.moments(values, labels, missing, _threads(threads))
     constant = [label for label, deviation in zip(labels, deviations) if deviation == 0.0]
     if constant:
         # As numpy, pandas and R give them: a constant variable has no correlations.
@@ -265,7 +231,7 @@ class CheckResult:
         return f"<tarvona.CheckResult kmo={self.kmo:.3f}; {self.suggested['text']}>"
 
 
-def check(data, cor="pearson", iterations=None, seed=1, *, columns=None, threads=None):
+def check(data, cor="pearson", iterations=None, seed=1, *, columns=None, missing="pairwise", threads=None):
     """Is a data set fit for factoring, and how many factors?
 
     Parameters
@@ -281,6 +247,12 @@ def check(data, cor="pearson", iterations=None, seed=1, *, columns=None, threads
         Seed of the parallel analysis.
     columns : list of str, optional
         Names of the variables.
+    missing : {"pairwise", "listwise", "fiml"}
+        How missing values (NaN) are treated: each correlation from the
+        observations that answer both of its variables (``"pairwise"``, the
+        default, psych's), or only the complete observations
+        (``"listwise"``); ``"fiml"`` is refused on data with NaN for now.
+        Data without NaN give the same result whatever the method.
     threads : int, optional
         As for :func:`correlations`.
 
@@ -303,10 +275,11 @@ def check(data, cor="pearson", iterations=None, seed=1, *, columns=None, threads
     1
     """
     ordinal = _is_polychoric(cor)
-    labels, values = _labels_and_values(data, columns)
+    labels, values = _labels_and_values(data, columns, missing_allowed=True)
     if iterations is None:
         iterations = 20 if ordinal else 1000
-    return CheckResult(json.loads(_core.check(values, labels, int(iterations), int(seed), ordinal, _threads(threads))))
+    return CheckResult(json.loads(_core.check(values, labels, int(iterations), int(seed), ordinal, missing,
+                                              _threads(threads))))
 
 
 class EFAResult:
@@ -408,7 +381,7 @@ def _rotation_settings(rotation, options):
 
 
 def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minres", rotation="oblimin",
-        cor="pearson", columns=None, threads=None, **rotation_options):
+        cor="pearson", columns=None, missing="pairwise", threads=None, **rotation_options):
     """Exploratory factor analysis, as ``tarvona-efa``.
 
     Parameters
@@ -432,6 +405,8 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
         The correlations of the data.
     columns : list of str, optional
         Names of the variables.
+    missing : {"pairwise", "listwise", "fiml"}
+        How missing values (NaN) are treated, as for :func:`correlations`.
     threads : int, optional
         As for :func:`correlations`.
     **rotation_options
@@ -471,8 +446,9 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
     if data is not None:
         if n_obs is not None:
             raise ValueError("n_obs goes with correlation")
-        labels, values = _labels_and_values(data, columns)
-        return EFAResult(_core.fit_data(values, labels, factors, method, settings, ordinal, _threads(threads)), labels)
+        labels, values = _labels_and_values(data, columns, missing_allowed=True)
+        return EFAResult(_core.fit_data(values, labels, factors, method, settings, ordinal, missing,
+                                        _threads(threads)), labels)
     if n_obs is None:
         raise ValueError("correlation needs n_obs")
     if ordinal:
@@ -539,7 +515,7 @@ class ScalesResult:
 
 
 def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="pearson", columns=None,
-           threads=None):
+           missing="pairwise", threads=None):
     """Reliability of scales, as ``tarvona-scales``.
 
     Parameters
@@ -562,6 +538,8 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
         polychoric correlations.
     columns : list of str, optional
         Names of the variables.
+    missing : {"pairwise", "listwise", "fiml"}
+        How missing values (NaN) are treated, as for :func:`correlations`.
     threads : int, optional
         As for :func:`correlations`.
 
@@ -576,7 +554,7 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
         without variance.
     """
     ordinal = _is_polychoric(cor)
-    labels, values = _labels_and_values(data, columns)
+    labels, values = _labels_and_values(data, columns, missing_allowed=True)
     if (keys is None) == (loadings is None):
         raise ValueError("give either keys or loadings")
     given = []
@@ -608,7 +586,7 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
             pattern = np.asarray(loadings, dtype=np.float64)
             factor_names = [f"Factor{k + 1}" for k in range(pattern.shape[1])]
     document, scores = _core.scales(values, labels, given, pattern, factor_names, float(min_loading),
-                                    0 if omega is None else int(omega), ordinal, _threads(threads))
+                                    0 if omega is None else int(omega), ordinal, missing, _threads(threads))
     return ScalesResult(json.loads(document), scores, _observation_index(data, values.shape[0]))
 
 

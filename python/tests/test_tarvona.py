@@ -208,8 +208,9 @@ def test_clean_structure_against_numpy():
 
 
 ERRORS = [
+    # NaN is a missing answer: here it leaves a pair too few joint answers.
     ("nan", lambda: tarvona.correlations(pd.DataFrame({"a": [1.0, 2, 3], "b": [1.0, np.nan, 2]})),
-     ValueError, "column b holds a value that is not a finite number"),
+     ValueError, "variables a and b are both answered by 2 observations; their correlation needs at least 3"),
     ("infinity", lambda: tarvona.efa(pd.DataFrame({"a": [1.0, 2, 3], "bb": [1.0, np.inf, 2]}), 1),
      ValueError, "column bb holds a value that is not a finite number"),
     ("one observation", lambda: tarvona.check(np.ones((1, 3))), ValueError, "1 observations; at least 2"),
@@ -268,7 +269,7 @@ def test_two_threads_compute_at_once(survey):
         thread.join()
     assert not failures
     assert results[1] == expected and results[3] == expected
-    assert "column a" in results[0] and "column a" in results[2]
+    assert "variables a and b" in results[0] and "variables a and b" in results[2]
 
 
 def test_estimator_in_a_pipeline(survey):

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "factor_retention/factor_count.h"
+#include "polychoric/missing_answers.h"
 #include "run/data_set_name.h"
 #include "run/fatal_error.h"
 
@@ -73,6 +74,7 @@ check_results analyse_data(data_table table, const check_options& options, const
       results.r(j, k) = data.correlations(results.analysed[static_cast<std::size_t>(j)],
                                           results.analysed[static_cast<std::size_t>(k)]);
   }
+  results.pairwise_smoothed = smooth_pairwise_correlations(results.r, data.missing);
   // With polychoric correlations: the analysed variables' columns (constant
   // ones are only listed), estimated and then resampled.
   std::vector<double> columns;
@@ -83,10 +85,12 @@ check_results analyse_data(data_table table, const check_options& options, const
       for (std::size_t i = 0; i < n; ++i)
         columns[j * n + i] = (*values)[i * static_cast<std::size_t>(data.variables) +
                                        static_cast<std::size_t>(results.analysed[j])];
-    results.polychoric = polychoric_correlations(columns.data(), data.observations, static_cast<int>(p), 1,
-                                                 static_cast<std::ptrdiff_t>(n), results.names, options.threads);
+    results.polychoric =
+        polychoric_correlations(columns.data(), data.observations, static_cast<int>(p), 1,
+                                static_cast<std::ptrdiff_t>(n), results.names, options.threads);
     for (Eigen::Index j = 0; j < p; ++j)
-      for (Eigen::Index k = 0; k < p; ++k) results.r(j, k) = results.polychoric->matrix[static_cast<std::size_t>(j * p + k)];
+      for (Eigen::Index k = 0; k < p; ++k)
+        results.r(j, k) = results.polychoric->matrix[static_cast<std::size_t>(j * p + k)];
   }
   find_notable_pairs(results);
   results.adequacy = assess_adequacy(results.r, data.observations);
@@ -101,23 +105,26 @@ namespace {
 struct value_store : observation_visitor {
   std::vector<double> values;
   int variables = 0;
-  void visit(std::string_view, const double* row) override { values.insert(values.end(), row, row + variables); }
+  void visit(std::string_view, const double* row) override {
+    values.insert(values.end(), row, row + variables);
+  }
 };
 
 }  // namespace
 
 check_results run_check(const check_options& options) {
-  if (!options.polychoric) {
-    data_request request;
-    request.threads = options.threads;
+  data_request request;
+  request.threads = options.threads;
+  request.missing = options.missing;
+  if (!options.polychoric)
     return analyse_data(read_data_file(data_file_name(options.data_set), request), options);
-  }
   data_file file(data_file_name(options.data_set));
   value_store store;
   store.variables = static_cast<int>(file.labels().size());
-  data_request request;
-  request.threads = options.threads;
   request.visitor = &store;
+  request.missing_refused =
+      "--cor poly does not take missing answers yet (tarvona-import --missing listwise "
+      "leaves such observations out)";
   data_table table = file.read(request);
   return analyse_data(std::move(table), options, &store.values);
 }

@@ -26,7 +26,8 @@ struct check_options {
   double quantile = 0.95;
   std::uint64_t seed = 1;
   int threads = 1;
-  std::string plot_file;  ///< empty: no plot
+  missing_method missing = missing_method::pairwise;  ///< how the data's NA cells are treated
+  std::string plot_file;                              ///< empty: no plot
   std::string json_file;  ///< empty: none; "-": standard output, in place of the report
 };
 
@@ -56,6 +57,8 @@ struct check_results {
   map_result map;
   /// With --cor poly: of the analysed variables, in their order.
   std::optional<polychoric_result> polychoric;
+  /// The pairwise correlations were not positive definite and were smoothed.
+  bool pairwise_smoothed = false;
 };
 
 /// The variable other than `j` whose correlation with `j` is largest in

@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "data_set/number_token.h"
 #include "companion_cli/companion_arguments.h"
+#include "data_set/number_token.h"
 #include "figure/canvas.h"
 #include "run/data_set_name.h"
 #include "text/number_text.h"
@@ -56,15 +56,19 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
   std::string quantile;
   std::string seed = std::to_string(options.seed);
   std::string threads = std::to_string(options.threads);
-  std::string correlation = "pearson";
+  std::string correlation = "pearson", missing = "pairwise";
   bool iterations_given = false;
   app.add_option("DATASET", options.data_set, "the data set: DATASET.dat")->required()->type_name("");
-  app.add_option("--iterations", iterations,
-                 "random data sets of the parallel\nanalysis (default 1000; with --cor poly\n20 resampled ones)")
+  app.add_option(
+         "--iterations", iterations,
+         "random data sets of the parallel\nanalysis (default 1000; with --cor poly\n20 resampled ones)")
       ->type_name("N")
       ->each([&](const std::string&) { iterations_given = true; });
   app.add_option("--cor", correlation, "pearson or poly (polychoric, for\nordinal items; default pearson)")
       ->type_name("KIND");
+  app.add_option("--missing", missing,
+                 "pairwise, listwise or fiml: how NA answers\nare treated (default pairwise)")
+      ->type_name("HOW");
   app.add_option("--quantile", quantile, "quantile of their eigenvalues to\ncompare with (default 0.95)")
       ->type_name("Q");
   app.add_option("--seed", seed, "seed of the random numbers (default 1)")->type_name("S");
@@ -75,7 +79,8 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
          "draw the scree plot of the observed and\nsimulated eigenvalues into FILE\n(.svg, .png or .pdf)")
       ->type_name("FILE");
   app.add_option("--json", options.json_file,
-                 "write every number of the report into\nFILE as JSON (- for standard output,\nin place of the report)")
+                 "write every number of the report into\nFILE as JSON (- for standard output,\nin place of "
+                 "the report)")
       ->type_name("FILE");
   return parse_companion_arguments(app, argc, argv, version_text, out, err, [&] {
     std::string base;
@@ -84,6 +89,8 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
     if (correlation != "pearson" && correlation != "poly")
       throw CLI::ValidationError("--cor", "not pearson or poly: " + correlation);
     options.polychoric = correlation == "poly";
+    if (!parse_missing_method(missing, options.missing))
+      throw CLI::ValidationError("--missing", "not pairwise, listwise or fiml: " + missing);
     if (options.polychoric && !iterations_given) iterations = std::to_string(resampled_iterations);
     options.iterations = whole_number("--iterations", iterations, 1, 10000000);
     options.seed = whole_number<std::uint64_t>("--seed", seed, 0, UINT64_MAX);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "check/check_report.h"
+#include "polychoric/missing_answers.h"
 #include "polychoric/ordinal_data.h"
 
 namespace tarvona {
@@ -72,10 +73,11 @@ json adequacy_part(const check_results& results) {
     collinear.push_back({{"variable", results.names[static_cast<std::size_t>(variable.variable)]},
                          {"combination_of", names_of(results.names, variable.depends_on)}});
   }
-  json part = {{"singular", adequacy.singular()},
-               {"collinear", collinear},
-               {"determinant", adequacy.singular() ? 0.0 : adequacy.determinant},
-               {"log_determinant", adequacy.singular() ? json(nullptr) : number_or_null(adequacy.log_determinant)}};
+  json part = {
+      {"singular", adequacy.singular()},
+      {"collinear", collinear},
+      {"determinant", adequacy.singular() ? 0.0 : adequacy.determinant},
+      {"log_determinant", adequacy.singular() ? json(nullptr) : number_or_null(adequacy.log_determinant)}};
   part["bartlett"] = adequacy.bartlett_defined ? json{{"chi_square", adequacy.chi_square},
                                                       {"df", adequacy.degrees_of_freedom},
                                                       {"p_value", adequacy.p_value}}
@@ -124,6 +126,7 @@ json check_json(const check_results& results, const check_options& options) {
   json document = {{"data", data_part(results)}};
   document["correlation"] = "pearson";
   if (results.polychoric) add_polychoric_json(document, *results.polychoric, results.names);
+  document["missing"] = missing_json(results.data.missing, results.data.labels, results.pairwise_smoothed);
   document["adequacy"] = results.analysable() ? adequacy_part(results) : json(nullptr);
   document["number_of_factors"] = results.analysable() ? count_part(results, options) : json(nullptr);
   document["plot_file"] = options.plot_file.empty() ? json(nullptr) : json(options.plot_file);

@@ -4,13 +4,15 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <string_view>
 
 #include "association/exact_moments.h"
+#include "association/pairwise_moments.h"
 #include "data_set/number_token.h"
 #include "data_set/token_lines.h"
-#include "text/number_text.h"
 #include "run/worker_threads.h"
+#include "text/number_text.h"
 
 namespace tarvona {
 
@@ -51,24 +53,106 @@ struct value_range {
   }
 };
 
-// The moments of a finished stream into the table; `where` starts the
-// message that names a variable whose values are not finite.
-void take_moments(data_table& table, exact_moments_result moments, value_range& range,
-                  const std::string& where, const char* not_finite_text) {
-  if (moments.not_finite >= 0) {
-    const int variable = table.measured[static_cast<std::size_t>(moments.not_finite)];
-    throw data_error(where + "the values of variable " + table.labels[static_cast<std::size_t>(variable)] +
-                     not_finite_text);
-  }
-  table.means = std::move(moments.means);
-  table.standard_deviations = std::move(moments.deviations);
-  table.minima = std::move(range.minima);
-  table.maxima = std::move(range.maxima);
+bool has_missing(const double* values, std::size_t count) {
+  for (std::size_t j = 0; j < count; ++j)
+    if (std::isnan(values[j])) return true;
+  return false;
+}
+
+std::string label_of(const data_table& table, int measured) {
+  return table.labels[static_cast<std::size_t>(table.measured[static_cast<std::size_t>(measured)])];
+}
+
+void take_rounded(data_table& table, std::vector<double> means, std::vector<double> deviations,
+                  const std::vector<double>& correlations) {
+  table.means = std::move(means);
+  table.standard_deviations = std::move(deviations);
   const Eigen::Index p = static_cast<Eigen::Index>(table.measured.size());
   table.correlations.resize(p, p);
   for (Eigen::Index j = 0; j < p; ++j)
     for (Eigen::Index k = 0; k < p; ++k)
-      table.correlations(j, k) = moments.correlations[static_cast<std::size_t>(j * p + k)];
+      table.correlations(j, k) = correlations[static_cast<std::size_t>(j * p + k)];
+}
+
+// The moments of a finished stream into the table, by the request's
+// missing method; `where` starts the messages, `not_finite_text` ends the
+// one that names a variable whose values are not finite.
+void take_moments(data_table& table, pairwise_moment_stream& stream, value_range& all, value_range& complete,
+                  const data_request& request, const std::string& where, const char* not_finite_text) {
+  const std::size_t p = table.measured.size();
+  missing_values& missing = table.missing;
+  missing.method = request.missing;
+  missing.any = stream.any_missing();
+  const auto not_finite = [&](int variable) {
+    return data_error(where + "the values of variable " + label_of(table, variable) + not_finite_text);
+  };
+  if (missing.any && request.missing == missing_method::fiml)
+    throw data_error(where +
+                     "the missing values (NA) cannot be estimated by fiml yet; use --missing pairwise "
+                     "or listwise");
+  if (missing.any && request.missing == missing_method::listwise) {
+    if (stream.complete() < 2)
+      throw data_error(where + std::to_string(stream.complete()) + " of the " +
+                       std::to_string(stream.observations()) +
+                       " observations answer every variable; listwise deletion needs at least 2");
+  }
+  pairwise_moments_result pairwise = stream.finish_pairwise();
+  using failure = pairwise_moments_result::failure;
+  // Listwise needs no pair of its own: only the complete observations count.
+  const bool listwise = missing.any && request.missing == missing_method::listwise;
+  if (listwise && pairwise.failed != failure::not_finite) pairwise.failed = failure::none;
+  switch (pairwise.failed) {
+    case failure::none:
+      break;
+    case failure::not_finite:
+      throw not_finite(pairwise.first);
+    case failure::no_answers:
+      throw data_error(where + "variable " + label_of(table, pairwise.first) +
+                       " has no answers: every one of its values is NA");
+    case failure::few_joint:
+      throw data_error(
+          where + "variables " + label_of(table, pairwise.first) + " and " +
+          label_of(table, pairwise.second) + " are both answered by " + std::to_string(pairwise.joint) +
+          (pairwise.joint == 1 ? " observation" : " observations") + "; their correlation needs at least 3");
+    case failure::constant_joint:
+      throw data_error(where + "variable " + label_of(table, pairwise.first) + " has the same value in all " +
+                       std::to_string(pairwise.joint) + " observations that also answer " +
+                       label_of(table, pairwise.second) + "; their correlation is not defined");
+  }
+  missing.cells = pairwise.missing;
+  missing.complete = pairwise.complete;
+  missing.observations = pairwise.observations;
+  const Eigen::Index size = static_cast<Eigen::Index>(p);
+  missing.pair_counts.resize(size, size);
+  for (Eigen::Index j = 0; j < size; ++j)
+    for (Eigen::Index k = 0; k < size; ++k)
+      missing.pair_counts(j, k) = pairwise.pair_counts[static_cast<std::size_t>(j * size + k)];
+  if (listwise) {
+    exact_moments_result moments = stream.finish_listwise();
+    if (moments.not_finite >= 0) throw not_finite(moments.not_finite);
+    table.observations = static_cast<int>(stream.complete());
+    table.minima = std::move(complete.minima);
+    table.maxima = std::move(complete.maxima);
+    take_rounded(table, std::move(moments.means), std::move(moments.deviations), moments.correlations);
+    return;
+  }
+  if (missing.any) {
+    missing.covariances.resize(size, size);
+    for (Eigen::Index j = 0; j < size; ++j)
+      for (Eigen::Index k = 0; k < size; ++k)
+        missing.covariances(j, k) = pairwise.covariances[static_cast<std::size_t>(j * size + k)];
+  }
+  table.minima = std::move(all.minima);
+  table.maxima = std::move(all.maxima);
+  take_rounded(table, std::move(pairwise.means), std::move(pairwise.deviations), pairwise.correlations);
+}
+
+// Refuses an observation with a missing value when the request says so.
+void check_missing_allowed(const data_request& request, const double* row, std::size_t count,
+                           const std::string& where, long long number, std::string_view label) {
+  if (request.missing_refused.empty() || !has_missing(row, count)) return;
+  throw data_error(where + "observation " + std::to_string(number) + " (" + std::string(label) +
+                   ") has a missing value (NA); " + request.missing_refused);
 }
 
 int stream_threads(const data_request& request) {
@@ -76,6 +160,34 @@ int stream_threads(const data_request& request) {
 }
 
 }  // namespace
+
+const char* missing_method_name(missing_method method) {
+  switch (method) {
+    case missing_method::listwise:
+      return "listwise";
+    case missing_method::fiml:
+      return "fiml";
+    case missing_method::pairwise:
+      break;
+  }
+  return "pairwise";
+}
+
+bool parse_missing_method(const std::string& name, missing_method& method) {
+  for (missing_method each : {missing_method::pairwise, missing_method::listwise, missing_method::fiml}) {
+    if (name != missing_method_name(each)) continue;
+    method = each;
+    return true;
+  }
+  return false;
+}
+
+long long missing_values::smallest_pair_count() const {
+  return pair_counts.size() ? pair_counts.minCoeff() : 0;
+}
+long long missing_values::largest_pair_count() const {
+  return pair_counts.size() ? pair_counts.maxCoeff() : 0;
+}
 
 data_file::data_file(const std::string& file_name) : reader_(file_name) {
   table_.file_name = file_name;
@@ -120,8 +232,9 @@ data_table data_file::read(const data_request& request) {
   std::vector<int> slot(static_cast<std::size_t>(variables), -1);
   for (std::size_t i = 0; i < p; ++i) slot[static_cast<std::size_t>(table.measured[i])] = static_cast<int>(i);
 
-  moment_stream stream(static_cast<int>(p), stream_threads(request));
+  pairwise_moment_stream stream(static_cast<int>(p), stream_threads(request));
   value_range range(p);
+  value_range complete_range(p);
   std::vector<long long> odd_ordinals;
   long long ordinal = 2 + variables;
   std::string label;
@@ -142,8 +255,11 @@ data_table data_file::read(const data_request& request) {
                          label + "), short of " + announced +
                          (last ? " (tarvona needs a line end or a blank after the last value)" : ""));
       }
+      const bool missing = token == "NA";
       const double value = to_number(token);
-      if (slot[static_cast<std::size_t>(j)] >= 0) row[slot[static_cast<std::size_t>(j)]] = value;
+      if (slot[static_cast<std::size_t>(j)] >= 0)
+        row[slot[static_cast<std::size_t>(j)]] = missing ? std::numeric_limits<double>::quiet_NaN() : value;
+      // NA is listed too: the program itself reads it as 0.
       if (is_whole_number(token)) continue;
       if (table.odd_value_count++ < listed_odd_values) {
         table.first_odd_values.push_back(
@@ -152,11 +268,12 @@ data_table data_file::read(const data_request& request) {
       }
     }
     range.add(row);
+    check_missing_allowed(request, row, p, file_name + ": ", number, label);
     if (request.visitor) request.visitor->visit(label, row);
-    stream.commit_row();
+    if (!stream.commit_row()) complete_range.add(row);
   }
   table.text_after_data = reader_.read(token);
-  take_moments(table, stream.finish(), range, file_name + ": ",
+  take_moments(table, stream, range, complete_range, request, file_name + ": ",
                " are too large to correlate (tarvona refuses the file)");
   const std::vector<long long> lines = token_lines(file_name, odd_ordinals);
   for (std::size_t i = 0; i < lines.size(); ++i) table.first_odd_values[i].line = lines[i];
@@ -193,20 +310,23 @@ data_table read_data_in_memory(const data_in_memory& data, const data_request& r
   table.labels = data.labels;
   table.measured = measured_variables(request, data.variables);
   const std::size_t p = table.measured.size();
-  moment_stream stream(static_cast<int>(p), stream_threads(request));
+  pairwise_moment_stream stream(static_cast<int>(p), stream_threads(request));
   value_range range(p);
+  value_range complete_range(p);
   std::string label;
   for (long long i = 0; i < data.observations; ++i) {
     double* row = stream.next_row();
     for (std::size_t j = 0; j < p; ++j) row[j] = data.at(i, table.measured[j]);
     range.add(row);
+    if (!request.missing_refused.empty() && has_missing(row, p))
+      check_missing_allowed(request, row, p, "", i + 1, observation_label(data, i));
     if (request.visitor) {
       label = observation_label(data, i);
       request.visitor->visit(label, row);
     }
-    stream.commit_row();
+    if (!stream.commit_row()) complete_range.add(row);
   }
-  take_moments(table, stream.finish(), range, "", " are not all finite numbers");
+  take_moments(table, stream, range, complete_range, request, "", " are not all finite numbers");
   return table;
 }
 

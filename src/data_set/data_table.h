@@ -6,6 +6,12 @@
 // whole numbers and text after the last observation), or from values held
 // in memory in either row or column order, read in place.
 //
+// A value token NA, or NaN in memory, is a missing value. How the moments
+// treat them is the request's missing method: each pair over the
+// observations where both are present (pairwise), or only the observations
+// without a missing value (listwise). Data without a missing value give the
+// same moments either way.
+//
 // A pass sees every observation once; an observation_visitor sees each of
 // them too, so another accumulator (scores, tables of categories) needs no
 // second pass over the data.
@@ -35,6 +41,34 @@ struct odd_value {
 /// How many odd values are kept with their positions.
 inline constexpr int listed_odd_values = 10;
 
+/// How the moments treat missing values.
+enum class missing_method { pairwise, listwise, fiml };
+
+/// The method's name as the command lines and the JSON write it.
+const char* missing_method_name(missing_method method);
+/// The method named `name` (pairwise, listwise or fiml); false for another.
+bool parse_missing_method(const std::string& name, missing_method& method);
+
+/// The missing values a pass found among the measured variables.
+struct missing_values {
+  missing_method method = missing_method::pairwise;
+  /// Whether any measured value was missing; when not, the fields below
+  /// hold no missing cell, every observation complete and every pair count n.
+  bool any = false;
+  std::vector<long long> cells;  ///< missing values per measured variable
+  long long observations = 0;    ///< every observation read, complete or not
+  long long complete = 0;        ///< observations without a missing value
+  /// Measured variables x measured variables: the observations where both
+  /// are present; the diagonal where the variable is.
+  Eigen::Matrix<long long, Eigen::Dynamic, Eigen::Dynamic> pair_counts;
+  /// Under pairwise with a missing value: each pair's covariance over its
+  /// joint observations (divisor n - 1, as R's cov with use = "pairwise");
+  /// else empty.
+  Eigen::MatrixXd covariances;
+  long long smallest_pair_count() const;
+  long long largest_pair_count() const;
+};
+
 /// What one pass over a data set found.
 struct data_table {
   std::string file_name;  ///< empty for values in memory
@@ -54,10 +88,13 @@ struct data_table {
   std::vector<double> maxima;
   /// Unit diagonal; the rows and columns of constant variables hold 0.
   Eigen::MatrixXd correlations;
+  /// Under listwise the moments above are those of the complete
+  /// observations, and `observations` their number.
+  missing_values missing;
 };
 
 /// Sees every observation of a pass: its label and the values of the
-/// measured variables, in their order.
+/// measured variables, in their order (NaN for a missing one).
 class observation_visitor {
  public:
   virtual ~observation_visitor() = default;
@@ -69,6 +106,10 @@ struct data_request {
   std::vector<int> variables;              ///< increasing indices; empty: every variable
   observation_visitor* visitor = nullptr;  ///< also sees each observation
   int threads = 0;                         ///< adders of the exact sums; 0: the program's choice
+  missing_method missing = missing_method::pairwise;
+  /// When not empty, a missing value is refused (data_error) with this
+  /// reason: for analyses that cannot yet take one.
+  std::string missing_refused;
 };
 
 /// A raw data file: the header and labels are read when it is opened, the
@@ -85,7 +126,9 @@ class data_file {
   const std::vector<std::string>& labels() const { return table_.labels; }
 
   /// Reads every observation (once); throws data_error when the file ends
-  /// early or a measured value is not finite.
+  /// early, a measured value is not finite, or the missing values leave a
+  /// variable without answers, a pair with fewer than 3 joint answers or
+  /// no complete observation for listwise.
   data_table read(const data_request& request = {});
 
  private:

@@ -11,6 +11,7 @@
 #include "efa/efa_error.h"
 #include "factor_retention/adequacy.h"
 #include "matrix/matrix.h"
+#include "polychoric/missing_answers.h"
 #include "polychoric/ordinal_data.h"
 #include "run/data_set_name.h"
 #include "text/number_text.h"
@@ -27,11 +28,12 @@ std::string shown(double value) { return std::string(format_general(value, 6).vi
 
 }  // namespace
 
-efa_input read_data_set(const std::string& data_set, bool polychoric, int threads) {
-  data_request request;
-  request.threads = threads;
+efa_input read_data_set(const std::string& data_set, bool polychoric, missing_method missing, int threads) {
+  data_request plain;
+  plain.missing = missing;
+  plain.threads = threads;
   if (!polychoric)
-    return input_from_table(read_data_file(data_file_name(data_set), request), data_set_base_name(data_set));
+    return input_from_table(read_data_file(data_file_name(data_set), plain), data_set_base_name(data_set));
   // A constant variable is named before the tables are looked at.
   data_file file(data_file_name(data_set));
   ordinal_data data;
@@ -52,7 +54,11 @@ efa_input read_data_set(const std::string& data_set, bool polychoric, int thread
     } visitor;
     visitor.stream = &stream;
     visitor.items = items;
+    data_request request = plain;
     request.visitor = &visitor;
+    request.missing_refused =
+        "--cor poly does not take missing answers yet (tarvona-import --missing listwise "
+        "leaves such observations out)";
     data.table = file.read(request);
     efa_input checked = input_from_table(data.table, data_set_base_name(data_set));
     data.polychoric = polychoric_correlations(stream.finish(), checked.names, threads);
@@ -62,7 +68,8 @@ efa_input read_data_set(const std::string& data_set, bool polychoric, int thread
   input.item_columns = columns_of_rows(rows, input.observations, static_cast<int>(input.names.size()));
   const Eigen::Index p = static_cast<Eigen::Index>(input.names.size());
   for (Eigen::Index j = 0; j < p; ++j)
-    for (Eigen::Index k = 0; k < p; ++k) input.r(j, k) = data.polychoric.matrix[static_cast<std::size_t>(j * p + k)];
+    for (Eigen::Index k = 0; k < p; ++k)
+      input.r(j, k) = data.polychoric.matrix[static_cast<std::size_t>(j * p + k)];
   input.polychoric = std::move(data.polychoric);
   return input;
 }
@@ -92,6 +99,8 @@ efa_input input_from_table(data_table table, const std::string& base) {
   input.r = std::move(table.correlations);
   input.means = std::move(table.means);
   input.standard_deviations = std::move(table.standard_deviations);
+  input.missing = std::move(table.missing);
+  input.pairwise_smoothed = smooth_pairwise_correlations(input.r, input.missing);
   return input;
 }
 
@@ -154,6 +163,9 @@ efa_input input_from_matrix(Eigen::MatrixXd r, std::vector<std::string> names, i
 }
 
 void require_positive_definite(const efa_input& input) {
+  // Smoothed matrices are positive definite by construction, if barely: as
+  // psych factors its own, so are they.
+  if (input.pairwise_smoothed || (input.polychoric && input.polychoric->smoothed)) return;
   Eigen::LLT<Eigen::MatrixXd> cholesky(input.r);
   const Eigen::VectorXd eigenvalues =
       Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd>(input.r, Eigen::EigenvaluesOnly).eigenvalues();

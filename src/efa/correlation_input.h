@@ -16,14 +16,18 @@ namespace tarvona {
 /// DATASET.dat through the correlation pass; names a constant variable.
 /// With `polychoric`, r is the items' polychoric matrix (smoothed when it is
 /// not positive definite), from the same pass.
-efa_input read_data_set(const std::string& data_set, bool polychoric = false, int threads = 1);
+/// Missing values are treated by `missing`; a pairwise matrix that is not
+/// positive definite is smoothed as a polychoric one is.
+efa_input read_data_set(const std::string& data_set, bool polychoric = false,
+                        missing_method missing = missing_method::pairwise, int threads = 1);
 
 /// `observations` x `variables` values stored row after row, as columns
 /// (each variable's values after the previous one's).
 std::vector<double> columns_of_rows(const std::vector<double>& rows, long long observations, int variables);
 
 /// The correlations of a data set already read (every variable measured),
-/// with `base` naming it; names a constant variable.
+/// with `base` naming it; names a constant variable; smooths a pairwise
+/// matrix that is not positive definite.
 efa_input input_from_table(data_table table, const std::string& base);
 
 /// A square, symmetric matrix file with a unit diagonal.
@@ -34,7 +38,8 @@ efa_input read_correlation_file(const std::string& data_set, const std::string& 
 efa_input input_from_matrix(Eigen::MatrixXd r, std::vector<std::string> names, int observations,
                             const std::string& base, const std::string& source);
 
-/// Throws efa_error unless `r` is positive definite.
+/// Throws efa_error unless `r` is positive definite; a smoothed matrix is
+/// accepted as it is.
 void require_positive_definite(const efa_input& input);
 
 }  // namespace tarvona

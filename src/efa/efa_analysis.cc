@@ -85,7 +85,12 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
   results.complexity = hofmann_complexity(pattern);
   results.ss_loadings = (phi * pattern.transpose() * pattern).diagonal();
   results.residuals = r - model;
-  results.statistics = compute_fit_statistics(r, pattern, phi, results.input.observations);
+  // Pairwise correlations weigh their residuals by their own counts.
+  const missing_values& missing = results.input.missing;
+  const bool pairwise = missing.any && missing.method == missing_method::pairwise;
+  const Eigen::MatrixXd pair_counts = pairwise ? missing.pair_counts.cast<double>() : Eigen::MatrixXd();
+  results.statistics =
+      compute_fit_statistics(r, pattern, phi, results.input.observations, pairwise ? &pair_counts : nullptr);
   if (options.scores) {
     results.score_weights = score_weights(r, pattern, phi, results.uniquenesses, *options.scores);
     if (*options.scores == score_method::regression)
@@ -97,8 +102,10 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
 efa_results run_efa(const efa_options& options) {
   efa_input input =
       options.correlations_file.empty()
-          ? read_data_set(options.data_set, options.polychoric, options.threads)
+          ? read_data_set(options.data_set, options.polychoric, options.missing, options.threads)
           : read_correlation_file(options.data_set, options.correlations_file, options.observations);
+  if (options.scores && input.missing.any)
+    throw efa_error(input.source + ": --scores does not take observations with missing answers (NA) yet");
   return analyse_correlations(std::move(input), options);
 }
 

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "data_set/data_table.h"
 #include "factor_model/factor_fit.h"
 #include "factor_model/fit_statistics.h"
 #include "factor_model/score_weights.h"
@@ -23,7 +24,8 @@ struct efa_options {
   std::string correlations_file;  ///< empty: read DATASET.dat
   bool polychoric = false;        ///< the data set's polychoric correlations, not Pearson's
   int observations = 0;           ///< with correlations_file
-  int factors = 0;                ///< 0: the parallel analysis decides
+  missing_method missing = missing_method::pairwise;  ///< how the data's NA cells are treated
+  int factors = 0;                                    ///< 0: the parallel analysis decides
   fit_method method = fit_method::minres;
   rotation_options rotation;
   std::optional<score_method> scores;
@@ -49,6 +51,10 @@ struct efa_input {
   std::vector<double> item_columns;
   std::vector<double> means;  ///< of the data (for the scores)
   std::vector<double> standard_deviations;
+  /// The data's missing values (none from a correlation matrix file).
+  missing_values missing;
+  /// The pairwise correlations were not positive definite and were smoothed.
+  bool pairwise_smoothed = false;
 };
 
 struct efa_results {

@@ -6,8 +6,8 @@
 #include <ostream>
 #include <string>
 
-#include "data_set/number_token.h"
 #include "companion_cli/companion_arguments.h"
+#include "data_set/number_token.h"
 #include "run/data_set_name.h"
 #include "text/number_text.h"
 
@@ -59,7 +59,7 @@ int parse_efa_command_line(int argc, const char* const* argv, efa_options& optio
   app.set_version_flag("--version", version_text, "Print the version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
   std::string factors, method = "minres", scores = "none", observations;
-  std::string gamma, epsilon, kappa, iterations, starts, seed, correlation = "pearson";
+  std::string gamma, epsilon, kappa, iterations, starts, seed, correlation = "pearson", missing = "pairwise";
   bool normalize = false, no_normalize = false;
   app.add_option("DATASET", options.data_set, "the data set: DATASET.dat")->required()->type_name("");
   app.add_option("-n,--factors", factors, "factors to fit (default: parallel\nanalysis, as tarvona-check)")
@@ -79,6 +79,9 @@ int parse_efa_command_line(int argc, const char* const* argv, efa_options& optio
       ->type_name("NAME");
   app.add_option("--cor", correlation, "pearson or poly (polychoric, for\nordinal items; default pearson)")
       ->type_name("KIND");
+  app.add_option("--missing", missing,
+                 "pairwise, listwise or fiml: how NA answers\nare treated (default pairwise)")
+      ->type_name("HOW");
   app.add_option("--correlations", options.correlations_file,
                  "factor this correlation matrix file\ninstead of DATASET.dat")
       ->type_name("FILE");
@@ -118,6 +121,8 @@ int parse_efa_command_line(int argc, const char* const* argv, efa_options& optio
     if (correlation != "pearson" && correlation != "poly")
       throw CLI::ValidationError("--cor", "not pearson or poly: " + correlation);
     options.polychoric = correlation == "poly";
+    if (!parse_missing_method(missing, options.missing))
+      throw CLI::ValidationError("--missing", "not pairwise, listwise or fiml: " + missing);
     if (options.polychoric && !options.correlations_file.empty())
       throw CLI::ValidationError("--cor poly reads the data set; --correlations gives the matrix itself");
     if (options.correlations_file.empty()) {

@@ -4,6 +4,7 @@
 #include <nlohmann/json.hpp>
 
 #include "matrix/matrix.h"
+#include "polychoric/missing_answers.h"
 #include "polychoric/ordinal_data.h"
 
 namespace tarvona {
@@ -74,6 +75,10 @@ std::vector<std::string> write_matrix_files(const efa_results& results, const ef
     written.push_back(output_path(options, base, "pcr"));
     write_correlation_file(results.input.polychoric->matrix, names, written.back());
   }
+  if (results.input.missing.any) {
+    written.push_back(output_path(options, base, "pwn"));
+    write_pair_count_file(results.input.missing, names, written.back());
+  }
   for (const auto& [extension, values] : files) {
     written.push_back(output_path(options, base, extension));
     values.write_file(written.back());
@@ -135,6 +140,9 @@ std::string efa_json(const efa_results& results, const efa_options& options,
   // A matrix given by --correlations may hold either kind: null.
   document["correlation"] = results.input.from_data ? json("pearson") : json(nullptr);
   if (results.input.polychoric) add_polychoric_json(document, *results.input.polychoric, results.input.names);
+  if (results.input.from_data)
+    document["missing"] =
+        missing_json(results.input.missing, results.input.names, results.input.pairwise_smoothed);
   document["loadings"] = matrix_json(results.rotation.pattern);
   document["unrotated_loadings"] = matrix_json(results.fit.loadings);
   document["structure"] = matrix_json(results.rotation.structure);

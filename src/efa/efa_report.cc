@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "matrix/matrix.h"
+#include "polychoric/missing_answers.h"
 #include "text/column_text.h"
 #include "text/number_text.h"
 
@@ -78,6 +79,8 @@ std::string settings_block(const efa_results& results, const efa_options& option
   out += "  Input: " + input.source + (input.from_data ? "" : " (correlations)") + ", " +
          count(input.observations, "observation", "observations") + ", " +
          count(static_cast<long long>(input.names.size()), "variable", "variables") + "\n";
+  const std::string missing = missing_summary_line(input.missing, input.pairwise_smoothed);
+  if (!missing.empty()) out += "  " + missing + "\n";
   if (input.polychoric) {
     out += "  Correlations: polychoric, two-step maximum likelihood";
     out += input.polychoric->smoothed ? "; not positive definite, smoothed (as psych's cor.smooth)\n" : "\n";
@@ -108,8 +111,9 @@ std::string pattern_block(const efa_results& results) {
   const int factors = static_cast<int>(pattern.cols());
   std::string out = results.rotated ? "\nPattern (rotated loadings)" : "\nLoadings (unrotated)";
   out += ", sorted by factor; h2 communality, u2 uniqueness,\ncom Hofmann's complexity\n";
-  out += "  " + left("Variable", name_width) + factor_header(factors, 0) + align_right("h2", column_width + 1) +
-         align_right("u2", column_width + 1) + align_right("com", 6) + "\n";
+  out += "  " + left("Variable", name_width) + factor_header(factors, 0) +
+         align_right("h2", column_width + 1) + align_right("u2", column_width + 1) + align_right("com", 6) +
+         "\n";
   const std::vector<std::pair<int, bool>> rows = sorted_pattern_rows(pattern);
   for (const auto& [row, first] : rows) {
     if (first && row != rows.front().first) out += "\n";

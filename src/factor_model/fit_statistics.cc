@@ -57,7 +57,8 @@ double factor_model_df(int variables, int factors) {
 }
 
 fit_statistics compute_fit_statistics(const Eigen::MatrixXd& r, const Eigen::MatrixXd& pattern,
-                                      const Eigen::MatrixXd& phi, int observations) {
+                                      const Eigen::MatrixXd& phi, int observations,
+                                      const Eigen::MatrixXd* pair_counts) {
   const int p = static_cast<int>(r.rows());
   const int k = static_cast<int>(pattern.cols());
   const double n = observations;
@@ -75,6 +76,21 @@ fit_statistics compute_fit_statistics(const Eigen::MatrixXd& r, const Eigen::Mat
   }
   fit.rmsr = std::sqrt(residual_squares / (static_cast<double>(p) * (p - 1)));
   fit.empirical_chi_square = n * residual_squares;
+  if (pair_counts) {
+    double weighted = 0.0;
+    double reciprocals = 0.0;
+    for (int i = 0; i < p; ++i) {
+      for (int j = 0; j < p; ++j) {
+        reciprocals += 1.0 / (*pair_counts)(i, j);
+        if (i == j) continue;
+        const double e = r(i, j) - model(i, j);
+        weighted += e * e * (*pair_counts)(i, j);
+      }
+    }
+    const double harmonic = static_cast<double>(p) * p / reciprocals;
+    fit.rmsr = std::sqrt(weighted / (harmonic * p * (p - 1)));
+    fit.empirical_chi_square = weighted;
+  }
 
   const std::optional<double> log_r = log_determinant(r);
   fit.null_objective = log_r ? -*log_r : 0.0;

@@ -40,9 +40,13 @@ struct fit_statistics {
 
 /// The statistics of the model `pattern` (p x K) with factor correlations
 /// `phi` for the correlation matrix `r` (positive definite) of `observations`
-/// observations.
+/// observations. With `pair_counts` (p x p, the observations behind each
+/// pairwise correlation) the residuals are weighted by them as psych's
+/// np.obs: empirical chi2 = sum E^2 n_ij, RMSR = sqrt(that / (nh p(p - 1)))
+/// with nh the harmonic mean of every n_ij, the diagonal's included.
 fit_statistics compute_fit_statistics(const Eigen::MatrixXd& r, const Eigen::MatrixXd& pattern,
-                                      const Eigen::MatrixXd& phi, int observations);
+                                      const Eigen::MatrixXd& phi, int observations,
+                                      const Eigen::MatrixXd* pair_counts = nullptr);
 
 /// Degrees of freedom of K factors for p variables: ((p - K)^2 - (p + K)) / 2.
 double factor_model_df(int variables, int factors);

@@ -13,10 +13,14 @@ constexpr std::size_t widest_padded_name = 24;
 
 std::string delimiter_text(char delimiter) {
   switch (delimiter) {
-    case ',': return "comma";
-    case ';': return "semicolon";
-    case '\t': return "tab";
-    default: return quoted_name(std::string_view(&delimiter, 1));
+    case ',':
+      return "comma";
+    case ';':
+      return "semicolon";
+    case '\t':
+      return "tab";
+    default:
+      return quoted_name(std::string_view(&delimiter, 1));
   }
 }
 
@@ -26,8 +30,8 @@ std::string plural(long long count, const std::string& noun) {
 
 // Characters, not bytes, so that a list with non-ASCII names stays aligned.
 std::size_t shown_width(std::string_view text) {
-  return static_cast<std::size_t>(
-      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(std::count_if(
+      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string padded(const std::string& text, std::size_t width) {
@@ -65,8 +69,11 @@ void list_missing(std::string& out, const import_report& report, const import_op
   std::string markers = " (" + missing_markers_text(options) + "): ";
   if (options.missing == missing_policy::mean) {
     out += "Missing values" + markers + "replaced by the variable's mean (--missing mean).\n";
+  } else if (options.missing == missing_policy::keep) {
+    out += "Missing values" + markers + "written as NA (--missing keep).\n";
   } else {
-    out += "Missing values" + markers + plural(report.rows_dropped, "row") + " dropped (--missing listwise).\n";
+    out +=
+        "Missing values" + markers + plural(report.rows_dropped, "row") + " dropped (--missing listwise).\n";
   }
   for (const variable_report& variable : report.variables) {
     if (variable.missing == 0) continue;
@@ -74,6 +81,9 @@ void list_missing(std::string& out, const import_report& report, const import_op
     if (options.missing == missing_policy::mean) out += ", mean " + variable.mean_text;
     out += "\n";
   }
+  if (options.missing == missing_policy::keep)
+    out += "tarvona-check, tarvona-efa and tarvona-scales treat NA as a missing answer;\n"
+           "the program tarvona does not (it reads NA as 0).\n";
 }
 
 }  // namespace
@@ -84,8 +94,8 @@ std::string format_summary(const import_report& report, const import_options& op
   std::string out = "Read " + input_name + ": " + plural(report.rows_read, "row") + " of " +
                     plural(report.columns, "column") + " (delimiter " + delimiter_text(report.delimiter) +
                     (report.delimiter_detected ? ", detected" : "") + "; decimal " +
-                    (report.decimal_comma ? "comma" : "point") + (report.decimal_comma_detected ? ", detected" : "") +
-                    ").\n";
+                    (report.decimal_comma ? "comma" : "point") +
+                    (report.decimal_comma_detected ? ", detected" : "") + ").\n";
   if (report.id_column < 0) {
     out += "Observation labels: O1, O2, ... by data row (no id column).\n";
   } else {
@@ -95,7 +105,8 @@ std::string format_summary(const import_report& report, const import_options& op
   }
   if (!report.left_out.empty()) {
     out += "Left out: ";
-    for (std::size_t i = 0; i < report.left_out.size(); ++i) out += (i ? ", " : "") + quoted_name(report.left_out[i]);
+    for (std::size_t i = 0; i < report.left_out.size(); ++i)
+      out += (i ? ", " : "") + quoted_name(report.left_out[i]);
     out += ".\n";
   }
   if (!report.variable_changes.empty()) {
@@ -105,7 +116,8 @@ std::string format_summary(const import_report& report, const import_options& op
   if (report.observation_changes_count > 0) {
     out += "Changed observation labels: " + std::to_string(report.observation_changes_count) + "\n";
     list_changes(out, report.observation_changes);
-    long long more = report.observation_changes_count - static_cast<long long>(report.observation_changes.size());
+    long long more =
+        report.observation_changes_count - static_cast<long long>(report.observation_changes.size());
     if (more > 0) out += "  ... and " + std::to_string(more) + " more\n";
   }
   list_missing(out, report, options);

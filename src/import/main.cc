@@ -1,8 +1,9 @@
 // tarvona-import: reads a CSV or TSV file and writes it as a data set that
 // tarvona reads. The command line is read with CLI11; the work is done by
 // import_csv, which the fuzz target calls in-process as well.
-#include <CLI/CLI.hpp>
+#include <sys/stat.h>
 
+#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +11,11 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <sys/stat.h>
 
 #include "import/csv_import.h"
-#include "run/data_set_name.h"
 #include "import/import_summary.h"
 #include "run/companion_exit.h"
+#include "run/data_set_name.h"
 
 namespace {
 
@@ -85,9 +85,10 @@ int run(int argc, char** argv) {
                  "an observation with a missing value is dropped\n"
                  "(listwise), gets the variable's mean of the\n"
                  "present values (mean; reads INPUT twice), or\n"
-                 "stops the import (refuse)")
+                 "stops the import (refuse), or is written as NA\n"
+                 "(keep; the companions read NA as missing)")
       ->type_name("POLICY")
-      ->check(CLI::IsMember({"listwise", "mean", "refuse"}))
+      ->check(CLI::IsMember({"listwise", "mean", "refuse", "keep"}))
       ->capture_default_str();
   app.add_flag("-f,--force", options.replace, "replace an existing DATASET.dat");
   app.set_version_flag("--version", std::string(program) + " (Tarvona) " TARVONA_VERSION);
@@ -106,6 +107,7 @@ int run(int argc, char** argv) {
   }
   options.missing = missing_text == "mean"     ? missing_policy::mean
                     : missing_text == "refuse" ? missing_policy::refuse
+                    : missing_text == "keep"   ? missing_policy::keep
                                                : missing_policy::listwise;
   for (const std::string& marker : extra_markers) options.missing_markers.push_back(marker);
   const bool from_standard_input = input_name == "-";

@@ -30,6 +30,8 @@ item_moments moments_of_items(const data_table& table) {
       moments.covariance(j, k) = r * sd_j * sd_k * rescale;
     }
   }
+  // Pairwise: the covariances of each pair's joint answers, as R's cov.
+  if (table.missing.covariances.size() > 0) moments.covariance = table.missing.covariances;
   return moments;
 }
 

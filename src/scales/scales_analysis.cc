@@ -7,8 +7,8 @@
 #include <optional>
 #include <sstream>
 
-#include "data_set/data_table.h"
 #include "association/category_tables.h"
+#include "data_set/data_table.h"
 #include "matrix/matrix.h"
 #include "polychoric/ordinal_data.h"
 #include "run/data_set_name.h"
@@ -109,12 +109,22 @@ void measure_scales(scales_results& results, const data_pass& pass, const scales
   request.variables = results.omega_items;
   request.visitor = visitor;
   request.threads = options.threads;
+  request.missing = options.missing;
+  if (visitor)
+    request.missing_refused = "scale scores of observations with missing answers are not available yet";
   std::optional<table_visitor> tables;
   if (options.polychoric) {
     tables.emplace(static_cast<int>(results.omega_items.size()), visitor);
     request.visitor = &*tables;
+    request.missing_refused =
+        "--cor poly does not take missing answers yet (tarvona-import --missing listwise "
+        "leaves such observations out)";
   }
-  const item_moments moments = moments_of_items(pass(request));
+  const data_table table = pass(request);
+  results.missing = table.missing;
+  if (table.missing.any && table.missing.method == missing_method::listwise)
+    results.observations = table.observations;
+  const item_moments moments = moments_of_items(table);
   item_moments ordinal = moments;
   if (tables) {
     std::vector<std::string> items;
@@ -127,8 +137,9 @@ void measure_scales(scales_results& results, const data_pass& pass, const scales
     ordinal.covariance = ordinal.correlations;
   }
   for (const scale_key& scale : results.keys) {
-    results.scales.push_back(tables ? ordinal_reliability(scale, moments, ordinal, results.labels, options.range)
-                                    : scale_reliability(scale, moments, results.labels, options.range));
+    results.scales.push_back(tables
+                                 ? ordinal_reliability(scale, moments, ordinal, results.labels, options.range)
+                                 : scale_reliability(scale, moments, results.labels, options.range));
   }
 
   // The general factor of every item of the scales, as the data key them.

@@ -34,6 +34,7 @@ struct scales_options {
   /// Threads of the data pass and the polychoric pairs; the results are the
   /// same bits for any count.
   int threads = 1;
+  missing_method missing = missing_method::pairwise;  ///< how the data's NA cells are treated
   std::string json_file;  ///< empty: none besides BASE.scales.json; "-": standard output
   std::string output_dir = ".";
 };
@@ -54,6 +55,7 @@ struct scales_results {
   /// With --cor poly: of omega_items, in their order.
   std::optional<polychoric_result> polychoric;
   std::string polychoric_file;  ///< BASE.pcr, written with --cor poly
+  missing_values missing;       ///< of the items of the scales (omega_items)
   std::string scores_file;      ///< written, or empty
 };
 

@@ -51,7 +51,7 @@ int parse_scales_command_line(int argc, const char* const* argv, scales_options&
   app.set_version_flag("--version", version_text, "Print the version and exit");
   app.set_help_flag("-h,--help", "Print this help and exit");
   std::string from;
-  std::string correlation = "pearson";
+  std::string correlation = "pearson", missing = "pairwise";
   std::string min_loading;
   std::string range;
   std::string omega;
@@ -73,9 +73,13 @@ int parse_scales_command_line(int argc, const char* const* argv, scales_options&
   app.add_option("--omega", omega, "group factors of omega hierarchical\n(default: the number of scales)")
       ->type_name("K");
   app.add_flag("--scores", options.scores, "write the scale scores to BASE.ssc");
-  app.add_option("--cor", correlation,
-                 "pearson or poly (ordinal alpha and omega from\nthe polychoric correlations; default pearson)")
+  app.add_option(
+         "--cor", correlation,
+         "pearson or poly (ordinal alpha and omega from\nthe polychoric correlations; default pearson)")
       ->type_name("KIND");
+  app.add_option("--missing", missing,
+                 "pairwise, listwise or fiml: how NA answers\nare treated (default pairwise)")
+      ->type_name("HOW");
   app.add_option("--json", options.json_file,
                  "write the JSON document to FILE too\n(-: instead of the report)")
       ->type_name("FILE");
@@ -89,6 +93,8 @@ int parse_scales_command_line(int argc, const char* const* argv, scales_options&
     if (correlation != "pearson" && correlation != "poly")
       throw CLI::ValidationError("--cor", "not pearson or poly: " + correlation);
     options.polychoric = correlation == "poly";
+    if (!parse_missing_method(missing, options.missing))
+      throw CLI::ValidationError("--missing", "not pairwise, listwise or fiml: " + missing);
     if (options.keys_file.empty() && from.empty())
       throw CLI::ValidationError("give the scales with --keys FILE or --from efa|run");
     if (!from.empty()) {

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 
+#include "polychoric/missing_answers.h"
 #include "polychoric/ordinal_data.h"
 
 namespace tarvona {
@@ -41,6 +42,11 @@ std::string scales_json(const scales_results& results, const scales_options& opt
   document["data_file"] = results.data_file;
   document["observations"] = results.observations;
   document["correlation"] = "pearson";
+  {
+    std::vector<std::string> items;
+    for (const int j : results.omega_items) items.push_back(results.labels[static_cast<std::size_t>(j)]);
+    document["missing"] = missing_json(results.missing, items, false);
+  }
   if (results.polychoric) {
     std::vector<std::string> items;
     for (const int j : results.omega_items) items.push_back(results.labels[static_cast<std::size_t>(j)]);

@@ -79,7 +79,8 @@ TEST(CheckEndToEndTest, DataSetsWithKnownAnswers) {
 // The whole report on a small file with the faults the data block lists:
 // tokens that are not numbers (on lines with CR LF ends and with LF ends), a
 // constant variable, a near-duplicate pair and text after the last
-// observation.
+// observation. Its NA is listed as the program reads it (0) and is a missing
+// answer for the analysis (pairwise).
 TEST(CheckEndToEndTest, WholeReportOnAFaultyFile) {
   temp_dir dir;
   dir.copy_fixture("check_odd.dat", "ODD.dat");
@@ -89,6 +90,8 @@ TEST(CheckEndToEndTest, WholeReportOnAFaultyFile) {
   EXPECT_EQ(R"(1. Data: ODD.dat
   Observations: 12
   Variables: 6
+  Missing answers: 1 cell; 11 of 12 observations complete; pairwise, n from 11
+    to 12
   Value tokens that are not numbers: 4; tarvona reads them as shown:
       Line  Observation  Variable     Text                      Read as
          5  P03          Q2           NA                              0
@@ -103,34 +106,34 @@ TEST(CheckEndToEndTest, WholeReportOnAFaultyFile) {
   Variables whose largest |r| with another is below 0.20: none
 
 2. Adequacy
-  Determinant of R: 1.9891e-03 (ln |R| = -6.2201)
-  Bartlett's test of sphericity: chi2 = 52.87, df = 10, p < 0.0001
-  Kaiser-Meyer-Olkin measure: 0.7412, middling
+  Determinant of R: 4.7118e-04 (ln |R| = -7.6603)
+  Bartlett's test of sphericity: chi2 = 65.11, df = 10, p < 0.0001
+  Kaiser-Meyer-Olkin measure: 0.7751, middling
   By variable: measure of sampling adequacy, squared multiple correlation
     Variable                MSA  Kaiser's band       SMC
-    AGE                  0.6891  mediocre          0.9619
-    Q1                   0.6983  mediocre          0.9594
-    Q2                   0.6604  mediocre          0.2920
-    Q3                   0.8309  meritorious       0.8628
-    Q4                   0.7944  middling          0.7378
+    AGE                  0.6899  mediocre          0.9775
+    Q1                   0.7204  middling          0.9648
+    Q2                   0.7931  middling          0.8323
+    Q3                   0.8898  meritorious       0.8481
+    Q4                   0.8472  meritorious       0.7354
 
 3. Number of factors
   Eigenvalues of at least 1 (tarvona's default rule): 1
   Parallel analysis: 100 iterations, quantile 0.95, seed 1
                    Components          Common factors
        No.   Observed  Simulated     Observed  Simulated
-         1     3.7144     2.2398 +     3.5785     1.8401 +
-         2     0.8935     1.5997       0.2709     1.0406
-         3     0.2564     1.0999       0.0811     0.4778
-         4     0.1154     0.7967      -0.0290     0.0013
-         5     0.0202     0.4628      -0.0878    -0.2057
+         1     4.2939     2.2398 +     4.1760     1.8401 +
+         2     0.4164     1.5997       0.2087     1.0406
+         3     0.1443     1.0999       0.0495     0.4778
+         4     0.1315     0.7967      -0.0215     0.0013
+         5     0.0139     0.4628      -0.0547    -0.2057
   +: above the simulated quantile, in an unbroken run from the first.
   Minimum average partial test, m components partialled out:
          m     Squared  Fourth power
-         0    0.483734      0.339909
-         1    0.168825 <    0.046436 <
-         2    0.323151      0.159128
-         3    0.573949      0.425441
+         0    0.682473      0.487887
+         1    0.168025 <    0.050264 <
+         2    0.348817      0.178490
+         3    0.405743      0.388205
          4    1.000000      1.000000
   <: the smallest average.
 
@@ -307,7 +310,8 @@ TEST(CheckEndToEndTest, ThreadsChangeNothingAndTheSeedChangesTheSimulation) {
 }
 
 // The check reads the data set and writes nothing but the plot it is asked
-// for: no result file of tarvona, no observation cache.
+// for and, the file having an NA answer, the pairwise counts (ODD.pwn): no
+// result file of tarvona, no observation cache.
 TEST(CheckEndToEndTest, WritesNoFileButThePlot) {
   temp_dir dir;
   dir.copy_fixture("check_odd.dat", "ODD.dat");
@@ -318,7 +322,7 @@ TEST(CheckEndToEndTest, WritesNoFileButThePlot) {
   std::set<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(dir.path()))
     files.insert(entry.path().filename().string());
-  EXPECT_EQ((std::set<std::string>{"ODD.dat", "scree.svg"}), files);
+  EXPECT_EQ((std::set<std::string>{"ODD.dat", "ODD.pwn", "scree.svg"}), files);
   EXPECT_EQ(before, dir.read("ODD.dat"));
 }
 

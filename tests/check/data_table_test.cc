@@ -131,9 +131,10 @@ TEST(DataTableTest, MemoryAndFileAgreeToTheBit) {
 }
 
 TEST(DataTableTest, MemoryRefusals) {
-  const double nan = std::numeric_limits<double>::quiet_NaN();
+  // NaN is a missing value; an infinity is refused.
+  const double infinity = std::numeric_limits<double>::infinity();
   const std::vector<double> good = {1, 2, 2, 1, 3, 5};
-  const std::vector<double> bad = {1, 2, 2, nan, 3, 5};
+  const std::vector<double> bad = {1, 2, 2, infinity, 3, 5};
   struct refusal {
     const std::vector<double>* values;
     long long observations;

@@ -190,6 +190,29 @@ const std::vector<import_case>& cases() {
      "B 2.3333333333333335 2 \r\n"
      "C 2 2.5 \r\n"
      "D 4 2.25 \r\n"},
+    {"keep_writes_na",
+     "id,x,y\n"
+     "A,1,NA\n"
+     "B,,2\n"
+     "C,2,2.5\n"
+     "D,4,\n",
+     {"--missing", "keep"},
+     0,
+     "Read input.csv: 4 rows of 3 columns (delimiter comma, detected; decimal point).\n"
+     "Observation labels: column 1, \"id\" (its first value, \"A\", is not a number).\n"
+     "Missing values (empty, NA, N/A, NaN, ., -): written as NA (--missing keep).\n"
+     "  x  1 missing\n"
+     "  y  2 missing\n"
+     "tarvona-check, tarvona-efa and tarvona-scales treat NA as a missing answer;\n"
+     "the program tarvona does not (it reads NA as 0).\n"
+     "Wrote T.dat: 4 observations of 2 variables.\n"
+     "Next: tarvona T\n",
+     "4 2 \r\n"
+     "x y \r\n"
+     "A 1 NA \r\n"
+     "B NA 2 \r\n"
+     "C 2 2.5 \r\n"
+     "D 4 NA \r\n"},
     {"refuse_stops_at_first_missing",
      "id,x,y\n"
      "A,1,2\n"

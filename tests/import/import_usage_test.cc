@@ -23,7 +23,7 @@ TEST(ImportUsageTest, UsageErrors) {
       {{"input.csv"}, "DATASET is required"},
       {{"input.csv", "t", "extra"}, "The following argument was not expected: extra"},
       {{"input.csv", "t", "--bogus"}, "The following argument was not expected: --bogus"},
-      {{"input.csv", "t", "--missing", "sometimes"}, "--missing: sometimes not in {listwise,mean,refuse}"},
+      {{"input.csv", "t", "--missing", "sometimes"}, "--missing: sometimes not in {listwise,mean,refuse,keep}"},
       {{"input.csv", "t", "--na"}, "--na: 1 required TEXT missing"},
       {{"input.csv", "t", "--columns", "x", "--exclude", "y"}, "--columns excludes --exclude"},
       {{"input.csv", "t", "--delimiter", "ab"}, "--delimiter ab: give one character, or tab"},
