@@ -26,21 +26,41 @@ constexpr double typed_tolerance = 1e-6;
 
 std::string shown(double value) { return std::string(format_general(value, 6).view()); }
 
+// Keeps every observation's values, row after row.
+struct value_keeper : observation_visitor {
+  std::vector<double>* values = nullptr;
+  std::size_t variables = 0;
+  void visit(std::string_view, const double* row) override { values->insert(values->end(), row, row + variables); }
+};
+
 }  // namespace
 
-efa_input read_data_set(const std::string& data_set, bool polychoric) {
-  if (!polychoric) return input_from_table(read_data_file(data_file_name(data_set)), data_set_base_name(data_set));
-  // A constant variable is named before the tables are looked at.
+efa_input read_data_set(const std::string& data_set, bool polychoric, std::vector<double>* values) {
   data_file file(data_file_name(data_set));
+  value_keeper keeper;
+  keeper.values = values;
+  keeper.variables = file.labels().size();
+  if (values) values->reserve(keeper.variables * static_cast<std::size_t>(file.observations()));
+  if (!polychoric) {
+    data_request request;
+    if (values) request.visitor = &keeper;
+    return input_from_table(file.read(request), data_set_base_name(data_set));
+  }
+  // A constant variable is named before the tables are looked at.
   ordinal_data data;
   {
     const int items = static_cast<int>(file.labels().size());
     category_table_stream stream(items);
     struct feed : observation_visitor {
       category_table_stream* stream;
-      void visit(std::string_view, const double* values) override { stream->add(values); }
+      value_keeper* keeper;
+      void visit(std::string_view label, const double* row) override {
+        stream->add(row);
+        if (keeper->values) keeper->visit(label, row);
+      }
     } visitor;
     visitor.stream = &stream;
+    visitor.keeper = &keeper;
     data_request request;
     request.visitor = &visitor;
     data.table = file.read(request);

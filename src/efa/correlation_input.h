@@ -15,8 +15,10 @@ namespace tarvona {
 
 /// DATASET.dat through the correlation pass; names a constant variable.
 /// With `polychoric`, r is the items' polychoric matrix (smoothed when it is
-/// not positive definite), from the same pass.
-efa_input read_data_set(const std::string& data_set, bool polychoric = false);
+/// not positive definite), from the same pass. With `values`, the
+/// observations are kept there too, row after row.
+efa_input read_data_set(const std::string& data_set, bool polychoric = false,
+                        std::vector<double>* values = nullptr);
 
 /// The correlations of a data set already read (every variable measured),
 /// with `base` naming it; names a constant variable.

@@ -5,6 +5,7 @@
 
 #include "check/correlation_eigenvalues.h"
 #include "check/parallel_analysis.h"
+#include "efa/bootstrap.h"
 #include "efa/correlation_input.h"
 #include "efa/efa_error.h"
 
@@ -84,6 +85,7 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
   results.ss_loadings = (phi * pattern.transpose() * pattern).diagonal();
   results.residuals = r - model;
   results.statistics = compute_fit_statistics(r, pattern, phi, results.input.observations);
+  results.determinacy = regression_score_adequacy(r, results.rotation.structure).correlation;
   if (options.scores) {
     results.score_weights = score_weights(r, pattern, phi, results.uniquenesses, *options.scores);
     if (*options.scores == score_method::regression)
@@ -93,11 +95,16 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
 }
 
 efa_results run_efa(const efa_options& options) {
+  check_bootstrap_options(options);
+  // A bootstrap draws from the observations: they are kept from the one pass.
+  std::vector<double> values;
   efa_input input =
       options.correlations_file.empty()
-          ? read_data_set(options.data_set, options.polychoric)
+          ? read_data_set(options.data_set, options.polychoric, options.bootstrap ? &values : nullptr)
           : read_correlation_file(options.data_set, options.correlations_file, options.observations);
-  return analyse_correlations(std::move(input), options);
+  efa_results results = analyse_correlations(std::move(input), options);
+  if (options.bootstrap) results.intervals = bootstrap_solution(values, results, options);
+  return results;
 }
 
 }  // namespace tarvona
