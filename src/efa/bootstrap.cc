@@ -5,7 +5,7 @@
 #include <cmath>
 #include <exception>
 
-#include "check/random_stream.h"
+#include "check/bootstrap_draws.h"
 #include "data_set/data_table.h"
 #include "efa/efa_error.h"
 #include "factor_rotation/target_matching.h"
@@ -33,12 +33,10 @@ struct replicate {
 // Observations drawn with replacement by the replicate's own stream.
 std::vector<double> resampled(const std::vector<double>& values, long long n, int p, std::uint64_t seed,
                               int index) {
-  random_stream stream(seed, static_cast<std::uint64_t>(index));
+  const std::vector<long long> rows = bootstrap_rows(seed, static_cast<std::uint64_t>(index), n);
   std::vector<double> drawn(values.size());
-  for (long long i = 0; i < n; ++i) {
-    const long long row = std::min(static_cast<long long>(stream.uniform() * static_cast<double>(n)), n - 1);
-    std::copy_n(values.begin() + row * p, p, drawn.begin() + i * p);
-  }
+  for (long long i = 0; i < n; ++i)
+    std::copy_n(values.begin() + rows[static_cast<std::size_t>(i)] * p, p, drawn.begin() + i * p);
   return drawn;
 }
 
@@ -107,16 +105,6 @@ replicate run_replicate(const std::vector<double>& values, const efa_results& re
   return out;
 }
 
-// The standard deviation (divisor m - 1), the sums in the replicates' order.
-double standard_deviation(const std::vector<double>& values) {
-  double sum = 0.0;
-  for (double value : values) sum += value;
-  const double mean = sum / static_cast<double>(values.size());
-  double squares = 0.0;
-  for (double value : values) squares += (value - mean) * (value - mean);
-  return std::sqrt(squares / static_cast<double>(values.size() - 1));
-}
-
 struct summary {
   double lower = 0.0;
   double upper = 0.0;
@@ -126,7 +114,7 @@ struct summary {
 // `values` in the replicates' order, at least two.
 summary summarise(std::vector<double> values, double level) {
   summary out;
-  out.standard_error = standard_deviation(values);
+  out.standard_error = sample_standard_deviation(values);
   std::sort(values.begin(), values.end());
   out.lower = sorted_quantile(values, (1.0 - level) / 2.0);
   out.upper = sorted_quantile(values, (1.0 + level) / 2.0);
@@ -155,13 +143,6 @@ matrix_intervals summarise_matrix(const std::vector<const replicate*>& kept, Eig
 }
 
 }  // namespace
-
-double sorted_quantile(const std::vector<double>& sorted, double q) {
-  const double h = static_cast<double>(sorted.size() - 1) * q;
-  const std::size_t below = static_cast<std::size_t>(std::floor(h));
-  if (below + 1 >= sorted.size()) return sorted.back();
-  return sorted[below] + (h - static_cast<double>(below)) * (sorted[below + 1] - sorted[below]);
-}
 
 void check_bootstrap_options(const efa_options& options) {
   if (!(options.level > 0.0 && options.level < 1.0))

@@ -33,8 +33,4 @@ void check_bootstrap_options(const efa_options& options);
 solution_intervals bootstrap_solution(const std::vector<double>& values, const efa_results& results,
                                       const efa_options& options);
 
-/// The quantile `q` of sorted values as R's default (type 7): linear
-/// interpolation between the order statistics at (m - 1) q.
-double sorted_quantile(const std::vector<double>& sorted, double q);
-
 }  // namespace tarvona

@@ -9,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include "check/random_stream.h"
-#include "efa/bootstrap.h"
 #include "support/e2e.h"
 
 namespace tarvona::testing {
@@ -126,13 +125,6 @@ TEST(EfaBootstrapCoverageTest, IntervalsCoverThePopulationLoadingsAtAboutTheirLe
   const double coverage = static_cast<double>(covered) / intervals;
   EXPECT_GE(coverage, 0.88) << covered << " of " << intervals;
   EXPECT_LE(coverage, 0.99) << covered << " of " << intervals;
-}
-
-TEST(EfaBootstrapQuantileTest, InterpolatesAsRsDefault) {
-  // quantile(c(1, 2, 4, 8, 16), c(0, 0.025, 0.3, 0.975, 1)) in R.
-  const std::vector<double> sorted = {1.0, 2.0, 4.0, 8.0, 16.0};
-  const std::pair<double, double> cases[] = {{0.0, 1.0}, {0.025, 1.1}, {0.3, 2.4}, {0.975, 15.2}, {1.0, 16.0}};
-  for (const auto& [q, expected] : cases) EXPECT_NEAR(expected, sorted_quantile(sorted, q), 1e-12) << q;
 }
 
 TEST(EfaDeterminacyTest, IsTheCorrelationOfEachFactorWithItsRegressionEstimate) {
