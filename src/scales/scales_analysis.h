@@ -4,6 +4,7 @@
 // factor's omegas.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "polychoric/polychoric_matrix.h"
 #include "scales/general_omega.h"
 #include "scales/item_moments.h"
+#include "scales/reliability_intervals.h"
 #include "scales/scale_keys.h"
 #include "scales/scale_statistics.h"
 
@@ -31,6 +33,11 @@ struct scales_options {
   bool scores = false;
   /// Ordinal alpha and omega: from the items' polychoric correlations.
   bool polychoric = false;
+  /// Bootstrap replicates of the reliabilities; unset: none.
+  std::optional<int> bootstrap;
+  double level = 0.95;     ///< of the intervals
+  std::uint64_t seed = 1;  ///< of the bootstrap's draws
+  int threads = 1;         ///< of the bootstrap's replicates; any count gives the same numbers
   std::string json_file;  ///< empty: none besides BASE.scales.json; "-": standard output
   std::string output_dir = ".";
 };
@@ -52,6 +59,7 @@ struct scales_results {
   std::optional<polychoric_result> polychoric;
   std::string polychoric_file;  ///< BASE.pcr, written with --cor poly
   std::string scores_file;      ///< written, or empty
+  std::optional<reliability_intervals> intervals;  ///< with a bootstrap
 };
 
 /// Runs the analysis and writes the scores file when asked; throws
