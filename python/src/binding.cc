@@ -19,6 +19,7 @@
 #include "check/check_error.h"
 #include "check/check_json.h"
 #include "data_set/data_table.h"
+#include "efa/bootstrap.h"
 #include "efa/correlation_input.h"
 #include "efa/efa_analysis.h"
 #include "efa/efa_error.h"
@@ -33,6 +34,7 @@
 #include "scales/pattern_scales.h"
 #include "scales/scale_scores.h"
 #include "scales/scales_analysis.h"
+#include "scales/reliability_bootstrap.h"
 #include "scales/scales_error.h"
 #include "scales/scales_json.h"
 
@@ -285,12 +287,26 @@ efa_options efa_settings(int factors, const std::string& method, const py::dict&
   return options;
 }
 
+// The observations of the view, row after row, for a bootstrap.
+std::vector<double> rows_of(const data_in_memory& view) {
+  std::vector<double> rows;
+  rows.reserve(static_cast<std::size_t>(view.observations) * static_cast<std::size_t>(view.variables));
+  for (long long i = 0; i < view.observations; ++i)
+    for (int j = 0; j < view.variables; ++j) rows.push_back(view.at(i, j));
+  return rows;
+}
+
 efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int factors,
-                 const std::string& method, const py::dict& rotation, bool ordinal) {
+                 const std::string& method, const py::dict& rotation, bool ordinal, std::optional<int> bootstrap,
+                 double level) {
   efa_options options = efa_settings(factors, method, rotation);
   options.polychoric = ordinal;
+  options.bootstrap = bootstrap;
+  options.level = level;
+  options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   const data_in_memory view = view_of(values, std::move(labels));
   return run_library([&] {
+    check_bootstrap_options(options);
     efa_input input = input_from_table(read_data_in_memory(view), "data");
     if (ordinal) {
       // As tarvona-efa --cor poly: the polychoric matrix, with the data's
@@ -303,6 +319,7 @@ efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int f
       input.polychoric = std::move(result);
     }
     efa_results results = analyse_correlations(std::move(input), options);
+    if (options.bootstrap) results.intervals = bootstrap_solution(rows_of(view), results, options);
     return efa_fit(std::move(results), options);
   });
 }
@@ -371,10 +388,15 @@ py::tuple scales_document(
     const py::array& values, std::vector<std::string> labels,
     const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& keys,
     std::optional<py::array_t<double, py::array::c_style | py::array::forcecast>> loadings,
-    std::vector<std::string> factor_names, double min_loading, int omega_factors, bool ordinal) {
+    std::vector<std::string> factor_names, double min_loading, int omega_factors, bool ordinal,
+    std::optional<int> bootstrap, double level, std::uint64_t seed) {
   const data_in_memory view = view_of(values, labels);
   scales_options options;
   options.data_set = "data";
+  options.bootstrap = bootstrap;
+  options.level = level;
+  options.seed = seed;
+  options.threads = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
   options.min_loading = min_loading;
   options.omega_factors = omega_factors;
   options.polychoric = ordinal;
@@ -401,6 +423,7 @@ py::tuple scales_document(
   }
   std::vector<double> scores_values;
   std::string document = run_library([&] {
+    check_reliability_bootstrap(options);
     if (pattern) {
       pattern_scales found =
           scales_from_pattern(*pattern, "the loadings", results.labels, options.min_loading);
@@ -417,6 +440,13 @@ py::tuple scales_document(
         results, [&](const data_request& request) { return read_data_in_memory(view, request); }, options,
         &visitor, &moments);
     scores_values = scores.values(moments, options.range);
+    if (options.bootstrap) {
+      // The items' values, row after row, as the bootstrap draws them.
+      std::vector<double> items;
+      for (long long i = 0; i < view.observations; ++i)
+        for (const int j : results.omega_items) items.push_back(view.at(i, j));
+      results.intervals = bootstrap_reliability(items, results, options);
+    }
     return scales_json(results, options);
   });
   const py::ssize_t n = view.observations;
@@ -462,10 +492,11 @@ PYBIND11_MODULE(_core, module) {
       .def("from_data", &efa_fit::from_data)
       .def("scores", &efa_fit::scores, py::arg("values"), py::arg("method"));
   module.def("fit_data", &fit_data, py::arg("values"), py::arg("labels"), py::arg("factors"),
-             py::arg("method"), py::arg("rotation"), py::arg("ordinal"));
+             py::arg("method"), py::arg("rotation"), py::arg("ordinal"), py::arg("bootstrap") = py::none(),
+             py::arg("level") = 0.95);
   module.def("fit_correlations", &fit_correlations, py::arg("r"), py::arg("labels"), py::arg("observations"),
              py::arg("factors"), py::arg("method"), py::arg("rotation"));
   module.def("scales", &scales_document, py::arg("values"), py::arg("labels"), py::arg("keys"),
              py::arg("loadings"), py::arg("factor_names"), py::arg("min_loading"), py::arg("omega_factors"),
-             py::arg("ordinal"));
+             py::arg("ordinal"), py::arg("bootstrap") = py::none(), py::arg("level") = 0.95, py::arg("seed") = 1);
 }

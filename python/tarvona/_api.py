@@ -267,6 +267,16 @@ class EFAResult:
     converged : bool
     iterations : int
     n_factors : int
+    determinacy : pandas.Series
+        Each factor's correlation with its regression score estimate.
+    intervals : dict or None
+        With ``bootstrap``: ``level``, ``method``, ``replicates``,
+        ``left_out`` and, for ``loadings``, ``phi`` and ``communalities``,
+        a ``(lower, upper)`` pair of frames (series); ``fit`` maps each fit
+        index to its ``(lower, upper)``.
+    standard_errors : dict or None
+        With ``bootstrap``: ``loadings``, ``phi`` (frames),
+        ``communalities`` (a series) and ``fit`` (a dict).
     """
 
     def __init__(self, fitted, labels, index=None):
@@ -291,6 +301,25 @@ class EFAResult:
         self.fit = dict(document["fit"])
         self.converged = document["converged"]
         self.iterations = document["iterations"]
+        self.determinacy = pandas.Series(document["determinacy"], index=names, name="determinacy")
+        self.intervals = None
+        self.standard_errors = None
+        bounds = document.get("intervals")
+        if bounds is not None:
+            errors = document["standard_errors"]
+            self.intervals = {key: bounds[key] for key in ("level", "method", "replicates", "left_out")}
+            for key, rows, columns in (("loadings", labels, names), ("phi", names, names)):
+                self.intervals[key] = tuple(pandas.DataFrame(bounds[key][side], index=rows, columns=columns)
+                                            for side in ("lower", "upper"))
+            self.intervals["communalities"] = tuple(pandas.Series(bounds["communalities"][side], index=labels)
+                                                    for side in ("lower", "upper"))
+            self.intervals["fit"] = {key: (value["lower"], value["upper"]) for key, value in bounds["fit"].items()}
+            self.standard_errors = {
+                "loadings": pandas.DataFrame(errors["loadings"], index=labels, columns=names),
+                "phi": pandas.DataFrame(errors["phi"], index=names, columns=names),
+                "communalities": pandas.Series(errors["communalities"], index=labels, name="communalities"),
+                "fit": dict(errors["fit"]),
+            }
 
     def scores(self, data, method="regression", *, columns=None):
         """Factor scores of observations, standardised by the fitted data's
@@ -335,7 +364,7 @@ def _rotation_settings(rotation, options):
 
 
 def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minres", rotation="oblimin",
-        cor="pearson", columns=None, **rotation_options):
+        cor="pearson", columns=None, bootstrap=None, level=0.95, **rotation_options):
     """Exploratory factor analysis, as ``tarvona-efa``.
 
     Parameters
@@ -359,6 +388,12 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
         The correlations of the data.
     columns : list of str, optional
         Names of the variables.
+    bootstrap : int, optional
+        Replicates (2 to 100,000) of a bootstrap of the data: intervals and
+        standard errors of the loadings, factor correlations, communalities
+        and fit; the rows are drawn from ``seed``.
+    level : float
+        Of the intervals, between 0 and 1.
     **rotation_options
         ``gamma`` (oblimin), ``epsilon`` (geomin), ``kappa`` (promax),
         ``normalize`` (Kaiser normalisation; None: the criterion's default),
@@ -397,7 +432,11 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
         if n_obs is not None:
             raise ValueError("n_obs goes with correlation")
         labels, values = _labels_and_values(data, columns)
-        return EFAResult(_core.fit_data(values, labels, factors, method, settings, ordinal), labels)
+        replicates = None if bootstrap is None else int(bootstrap)
+        return EFAResult(_core.fit_data(values, labels, factors, method, settings, ordinal, replicates, float(level)),
+                         labels)
+    if bootstrap is not None:
+        raise ValueError("a bootstrap draws from the data's observations; give data, not a correlation matrix")
     if n_obs is None:
         raise ValueError("correlation needs n_obs")
     if ordinal:
@@ -431,6 +470,10 @@ class ScalesResult:
     scores : pandas.DataFrame
         Each observation's scale scores (the mean of its items after
         reversing), observations x scales.
+    intervals : pandas.DataFrame or None
+        With ``bootstrap``: per scale the lower and upper bounds and the
+        standard errors of alpha and omega total; the general factor's are
+        in ``omega["intervals"]``.
     """
 
     _SUMMARY = ("alpha", "alpha_low", "alpha_high", "std_alpha", "lambda6", "omega_total", "average_r",
@@ -454,6 +497,13 @@ class ScalesResult:
         self.items = pandas.DataFrame(item_rows).set_index(["scale", "item"])
         self.omega = dict(document["omega"])
         self.scores = pandas.DataFrame(scores, index=index, columns=names)
+        self.intervals = None
+        if "bootstrap" in document:
+            self.intervals = pandas.DataFrame(
+                [{f"{key}_{side}": scale["intervals"][key][side] for key in ("alpha", "omega_total")
+                  for side in ("lower", "upper")} | {f"{key}_se": scale["standard_errors"][key]
+                                                     for key in ("alpha", "omega_total")}
+                 for scale in document["scales"]], index=pandas.Index(names, name="scale"))
 
     def to_dict(self):
         """The companion's JSON document, without the keys naming files."""
@@ -463,7 +513,8 @@ class ScalesResult:
         return "tarvona.ScalesResult\n" + self.summary[["alpha", "omega_total", "average_r", "items"]].to_string()
 
 
-def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="pearson", columns=None):
+def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="pearson", columns=None,
+           bootstrap=None, level=0.95, seed=1):
     """Reliability of scales, as ``tarvona-scales``.
 
     Parameters
@@ -484,6 +535,13 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
     cor : {"pearson", "polychoric"}
         ``"polychoric"``: ordinal alpha and omega, from the items'
         polychoric correlations.
+    bootstrap : int, optional
+        Replicates (2 to 100,000) of a bootstrap: intervals of alpha and
+        omega, the rows drawn from ``seed``.
+    level : float
+        Of the intervals, between 0 and 1.
+    seed : int
+        Of the bootstrap's draws.
 
     Returns
     -------
@@ -528,7 +586,8 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
             pattern = np.asarray(loadings, dtype=np.float64)
             factor_names = [f"Factor{k + 1}" for k in range(pattern.shape[1])]
     document, scores = _core.scales(values, labels, given, pattern, factor_names, float(min_loading),
-                                    0 if omega is None else int(omega), ordinal)
+                                    0 if omega is None else int(omega), ordinal,
+                                    None if bootstrap is None else int(bootstrap), float(level), int(seed))
     return ScalesResult(json.loads(document), scores, _observation_index(data, values.shape[0]))
 
 
