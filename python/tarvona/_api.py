@@ -606,6 +606,8 @@ class EFA:
         As in :func:`efa`.
     scores : {"regression", "bartlett", "tenberge"}
         What ``transform`` computes.
+    bootstrap, level
+        As in :func:`efa`: the intervals land in ``result_.intervals``.
 
     Attributes
     ----------
@@ -629,10 +631,11 @@ class EFA:
     """
 
     _PARAMETERS = ("n_factors", "method", "rotation", "gamma", "epsilon", "kappa", "normalize", "max_iterations",
-                   "starts", "seed", "scores")
+                   "starts", "seed", "scores", "bootstrap", "level")
 
     def __init__(self, n_factors=None, method="minres", rotation="oblimin", gamma=0.0, epsilon=0.01, kappa=4.0,
-                 normalize=None, max_iterations=1000, starts=1, seed=1, scores="regression"):
+                 normalize=None, max_iterations=1000, starts=1, seed=1, scores="regression", bootstrap=None,
+                 level=0.95):
         self.n_factors = n_factors
         self.method = method
         self.rotation = rotation
@@ -644,6 +647,8 @@ class EFA:
         self.starts = starts
         self.seed = seed
         self.scores = scores
+        self.bootstrap = bootstrap
+        self.level = level
 
     def get_params(self, deep=True):
         """The constructor's keywords and their values."""
@@ -661,7 +666,8 @@ class EFA:
         """Fits the model to X (observations x variables); returns self."""
         self.result_ = efa(X, self.n_factors, method=self.method, rotation=self.rotation, gamma=self.gamma,
                            epsilon=self.epsilon, kappa=self.kappa, normalize=self.normalize,
-                           max_iterations=self.max_iterations, starts=self.starts, seed=self.seed)
+                           max_iterations=self.max_iterations, starts=self.starts, seed=self.seed,
+                           bootstrap=self.bootstrap, level=self.level)
         self.loadings_ = self.result_.loadings.to_numpy()
         self.phi_ = self.result_.phi.to_numpy()
         self.uniquenesses_ = self.result_.uniquenesses.to_numpy()

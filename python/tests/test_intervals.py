@@ -83,3 +83,12 @@ def test_scales_bootstrap_equals_the_companion(tmp_path, survey):
 def test_bad_bootstrap_input_is_a_value_error(survey, call, message):
     with pytest.raises(ValueError, match=message):
         call(survey)
+
+
+def test_estimator_keeps_the_bootstrap_keywords(survey):
+    model = tarvona.EFA(n_factors=3, bootstrap=8, level=0.8, seed=2)
+    assert model.get_params()["bootstrap"] == 8
+    fitted = model.fit(survey)
+    assert fitted.result_.intervals["replicates"] == 8
+    assert fitted.result_.intervals["level"] == 0.8
+    assert fitted.result_.to_dict() == tarvona.efa(survey, 3, bootstrap=8, level=0.8, seed=2).to_dict()
