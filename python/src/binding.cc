@@ -17,6 +17,7 @@
 #include "check/check_error.h"
 #include "check/check_json.h"
 #include "data_set/data_table.h"
+#include "efa/bootstrap.h"
 #include "efa/correlation_input.h"
 #include "efa/efa_analysis.h"
 #include "efa/efa_error.h"
@@ -31,6 +32,7 @@
 #include "scales/pattern_scales.h"
 #include "scales/scale_scores.h"
 #include "scales/scales_analysis.h"
+#include "scales/reliability_bootstrap.h"
 #include "scales/scales_error.h"
 #include "scales/scales_json.h"
 
@@ -310,17 +312,31 @@ efa_options efa_settings(int factors, const std::string& method, const py::dict&
   return options;
 }
 
+// The observations of the view, row after row, for a bootstrap.
+std::vector<double> rows_of(const data_in_memory& view) {
+  std::vector<double> rows;
+  rows.reserve(static_cast<std::size_t>(view.observations) * static_cast<std::size_t>(view.variables));
+  for (long long i = 0; i < view.observations; ++i)
+    for (int j = 0; j < view.variables; ++j) rows.push_back(view.at(i, j));
+  return rows;
+}
+
 efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int factors,
                  const std::string& method, const py::dict& rotation, bool ordinal, const std::string& missing,
-                 int threads) {
+                 int threads, std::optional<int> bootstrap, double level) {
   efa_options options = efa_settings(factors, method, rotation, threads);
   options.polychoric = ordinal;
+  options.bootstrap = bootstrap;
+  options.level = level;
   const data_request request =
       missing_request(missing, threads, ordinal ? "polychoric correlations do not take missing answers yet" : "");
   options.missing = request.missing;
   const data_in_memory view = view_of(values, std::move(labels));
   return run_library([&] {
+    check_bootstrap_options(options);
     efa_input input = input_from_table(read_data_in_memory(view, request), "data");
+    if (options.bootstrap && input.missing.any)
+      throw efa_error("a bootstrap does not take observations with missing answers (NaN) yet");
     if (ordinal) {
       // As tarvona-efa --cor poly: the polychoric matrix, with the data's
       // means and standard deviations kept for the scores.
@@ -338,6 +354,7 @@ efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int f
           input.item_columns[static_cast<std::size_t>(j) * n + i] = view.at(static_cast<long long>(i), static_cast<int>(j));
     }
     efa_results results = analyse_correlations(std::move(input), options);
+    if (options.bootstrap) results.intervals = bootstrap_solution(rows_of(view), results, options);
     return efa_fit(std::move(results), options);
   });
 }
@@ -407,12 +424,15 @@ py::tuple scales_document(
     const std::vector<std::pair<std::string, std::vector<std::pair<int, bool>>>>& keys,
     std::optional<py::array_t<double, py::array::c_style | py::array::forcecast>> loadings,
     std::vector<std::string> factor_names, double min_loading, int omega_factors, bool ordinal,
-    const std::string& missing, int threads) {
+    const std::string& missing, int threads, std::optional<int> bootstrap, double level, std::uint64_t seed) {
   const data_in_memory view = view_of(values, labels);
   scales_options options;
   options.missing = missing_request(missing, threads).missing;
   options.data_set = "data";
   options.threads = checked_threads(threads);
+  options.bootstrap = bootstrap;
+  options.level = level;
+  options.seed = seed;
   options.min_loading = min_loading;
   options.omega_factors = omega_factors;
   options.polychoric = ordinal;
@@ -439,6 +459,7 @@ py::tuple scales_document(
   }
   std::vector<double> scores_values;
   std::string document = run_library([&] {
+    check_reliability_bootstrap(options);
     if (pattern) {
       pattern_scales found =
           scales_from_pattern(*pattern, "the loadings", results.labels, options.min_loading);
@@ -455,6 +476,13 @@ py::tuple scales_document(
         results, [&](const data_request& request) { return read_data_in_memory(view, request); }, options,
         &visitor, &moments);
     scores_values = scores.values(moments, options.range);
+    if (options.bootstrap) {
+      // The items' values, row after row, as the bootstrap draws them.
+      std::vector<double> items;
+      for (long long i = 0; i < view.observations; ++i)
+        for (const int j : results.omega_items) items.push_back(view.at(i, j));
+      results.intervals = bootstrap_reliability(items, results, options);
+    }
     return scales_json(results, options);
   });
   const py::ssize_t n = view.observations;
@@ -503,10 +531,12 @@ PYBIND11_MODULE(_core, module) {
       .def("from_data", &efa_fit::from_data)
       .def("scores", &efa_fit::scores, py::arg("values"), py::arg("method"));
   module.def("fit_data", &fit_data, py::arg("values"), py::arg("labels"), py::arg("factors"),
-             py::arg("method"), py::arg("rotation"), py::arg("ordinal"), py::arg("missing"), py::arg("threads"));
+             py::arg("method"), py::arg("rotation"), py::arg("ordinal"), py::arg("missing"), py::arg("threads"),
+             py::arg("bootstrap") = py::none(), py::arg("level") = 0.95);
   module.def("fit_correlations", &fit_correlations, py::arg("r"), py::arg("labels"), py::arg("observations"),
              py::arg("factors"), py::arg("method"), py::arg("rotation"), py::arg("threads"));
   module.def("scales", &scales_document, py::arg("values"), py::arg("labels"), py::arg("keys"),
              py::arg("loadings"), py::arg("factor_names"), py::arg("min_loading"), py::arg("omega_factors"),
-             py::arg("ordinal"), py::arg("missing"), py::arg("threads"));
+             py::arg("ordinal"), py::arg("missing"), py::arg("threads"), py::arg("bootstrap") = py::none(),
+             py::arg("level") = 0.95, py::arg("seed") = 1);
 }

@@ -301,6 +301,16 @@ class EFAResult:
     converged : bool
     iterations : int
     n_factors : int
+    determinacy : pandas.Series
+        Each factor's correlation with its regression score estimate.
+    intervals : dict or None
+        With ``bootstrap``: ``level``, ``method``, ``replicates``,
+        ``left_out`` and, for ``loadings``, ``phi`` and ``communalities``,
+        a ``(lower, upper)`` pair of frames (series); ``fit`` maps each fit
+        index to its ``(lower, upper)``.
+    standard_errors : dict or None
+        With ``bootstrap``: ``loadings``, ``phi`` (frames),
+        ``communalities`` (a series) and ``fit`` (a dict).
     """
 
     def __init__(self, fitted, labels, index=None):
@@ -325,6 +335,25 @@ class EFAResult:
         self.fit = dict(document["fit"])
         self.converged = document["converged"]
         self.iterations = document["iterations"]
+        self.determinacy = pandas.Series(document["determinacy"], index=names, name="determinacy")
+        self.intervals = None
+        self.standard_errors = None
+        bounds = document.get("intervals")
+        if bounds is not None:
+            errors = document["standard_errors"]
+            self.intervals = {key: bounds[key] for key in ("level", "method", "replicates", "left_out")}
+            for key, rows, columns in (("loadings", labels, names), ("phi", names, names)):
+                self.intervals[key] = tuple(pandas.DataFrame(bounds[key][side], index=rows, columns=columns)
+                                            for side in ("lower", "upper"))
+            self.intervals["communalities"] = tuple(pandas.Series(bounds["communalities"][side], index=labels)
+                                                    for side in ("lower", "upper"))
+            self.intervals["fit"] = {key: (value["lower"], value["upper"]) for key, value in bounds["fit"].items()}
+            self.standard_errors = {
+                "loadings": pandas.DataFrame(errors["loadings"], index=labels, columns=names),
+                "phi": pandas.DataFrame(errors["phi"], index=names, columns=names),
+                "communalities": pandas.Series(errors["communalities"], index=labels, name="communalities"),
+                "fit": dict(errors["fit"]),
+            }
         if not self.converged:
             warnings.warn(f"the {document['method']} fit did not converge in {self.iterations} iterations",
                           ConvergenceWarning, stacklevel=3)
@@ -381,7 +410,8 @@ def _rotation_settings(rotation, options):
 
 
 def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minres", rotation="oblimin",
-        cor="pearson", columns=None, missing="pairwise", threads=None, **rotation_options):
+        cor="pearson", columns=None, missing="pairwise", threads=None, bootstrap=None, level=0.95,
+        **rotation_options):
     """Exploratory factor analysis, as ``tarvona-efa``.
 
     Parameters
@@ -409,6 +439,12 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
         How missing values (NaN) are treated, as for :func:`correlations`.
     threads : int, optional
         As for :func:`correlations`.
+    bootstrap : int, optional
+        Replicates (2 to 100,000) of a bootstrap of the data: intervals and
+        standard errors of the loadings, factor correlations, communalities
+        and fit; the rows are drawn from ``seed``.
+    level : float
+        Of the intervals, between 0 and 1.
     **rotation_options
         ``gamma`` (oblimin), ``epsilon`` (geomin), ``kappa`` (promax),
         ``normalize`` (Kaiser normalisation; None: the criterion's default),
@@ -447,8 +483,11 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
         if n_obs is not None:
             raise ValueError("n_obs goes with correlation")
         labels, values = _labels_and_values(data, columns, missing_allowed=True)
+        replicates = None if bootstrap is None else int(bootstrap)
         return EFAResult(_core.fit_data(values, labels, factors, method, settings, ordinal, missing,
-                                        _threads(threads)), labels)
+                                        _threads(threads), replicates, float(level)), labels)
+    if bootstrap is not None:
+        raise ValueError("a bootstrap draws from the data's observations; give data, not a correlation matrix")
     if n_obs is None:
         raise ValueError("correlation needs n_obs")
     if ordinal:
@@ -482,6 +521,10 @@ class ScalesResult:
     scores : pandas.DataFrame
         Each observation's scale scores (the mean of its items after
         reversing), observations x scales.
+    intervals : pandas.DataFrame or None
+        With ``bootstrap``: per scale the lower and upper bounds and the
+        standard errors of alpha and omega total; the general factor's are
+        in ``omega["intervals"]``.
     """
 
     _SUMMARY = ("alpha", "alpha_low", "alpha_high", "std_alpha", "lambda6", "omega_total", "average_r",
@@ -505,6 +548,13 @@ class ScalesResult:
         self.items = pandas.DataFrame(item_rows).set_index(["scale", "item"])
         self.omega = dict(document["omega"])
         self.scores = pandas.DataFrame(scores, index=index, columns=names)
+        self.intervals = None
+        if "bootstrap" in document:
+            self.intervals = pandas.DataFrame(
+                [{f"{key}_{side}": scale["intervals"][key][side] for key in ("alpha", "omega_total")
+                  for side in ("lower", "upper")} | {f"{key}_se": scale["standard_errors"][key]
+                                                     for key in ("alpha", "omega_total")}
+                 for scale in document["scales"]], index=pandas.Index(names, name="scale"))
 
     def to_dict(self):
         """The companion's JSON document, without the keys naming files."""
@@ -515,7 +565,7 @@ class ScalesResult:
 
 
 def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="pearson", columns=None,
-           missing="pairwise", threads=None):
+           missing="pairwise", threads=None, bootstrap=None, level=0.95, seed=1):
     """Reliability of scales, as ``tarvona-scales``.
 
     Parameters
@@ -542,6 +592,13 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
         How missing values (NaN) are treated, as for :func:`correlations`.
     threads : int, optional
         As for :func:`correlations`.
+    bootstrap : int, optional
+        Replicates (2 to 100,000) of a bootstrap: intervals of alpha and
+        omega, the rows drawn from ``seed``.
+    level : float
+        Of the intervals, between 0 and 1.
+    seed : int
+        Of the bootstrap's draws.
 
     Returns
     -------
@@ -586,7 +643,8 @@ def scales(data, keys=None, *, loadings=None, min_loading=0.3, omega=None, cor="
             pattern = np.asarray(loadings, dtype=np.float64)
             factor_names = [f"Factor{k + 1}" for k in range(pattern.shape[1])]
     document, scores = _core.scales(values, labels, given, pattern, factor_names, float(min_loading),
-                                    0 if omega is None else int(omega), ordinal, missing, _threads(threads))
+                                    0 if omega is None else int(omega), ordinal, missing, _threads(threads),
+                                    None if bootstrap is None else int(bootstrap), float(level), int(seed))
     return ScalesResult(json.loads(document), scores, _observation_index(data, values.shape[0]))
 
 
@@ -605,6 +663,8 @@ class EFA:
         As in :func:`efa`.
     score_method : {"regression", "bartlett", "tenberge"}
         What ``transform`` computes.
+    bootstrap, level
+        As in :func:`efa`: the intervals land in ``result_.intervals``.
 
     Attributes
     ----------
@@ -631,11 +691,11 @@ class EFA:
     """
 
     _PARAMETERS = ("n_factors", "method", "rotation", "gamma", "epsilon", "kappa", "normalize", "max_iterations",
-                   "starts", "seed", "cor", "score_method", "threads")
+                   "starts", "seed", "cor", "score_method", "threads", "bootstrap", "level")
 
     def __init__(self, n_factors=None, method="minres", rotation="oblimin", gamma=0.0, epsilon=0.01, kappa=4.0,
                  normalize=None, max_iterations=1000, starts=1, seed=1, cor="pearson", score_method="regression",
-                 threads=None):
+                 threads=None, bootstrap=None, level=0.95):
         self.n_factors = n_factors
         self.method = method
         self.rotation = rotation
@@ -649,6 +709,8 @@ class EFA:
         self.cor = cor
         self.score_method = score_method
         self.threads = threads
+        self.bootstrap = bootstrap
+        self.level = level
 
     def get_params(self, deep=True):
         """The constructor's keywords and their values."""
@@ -667,7 +729,7 @@ class EFA:
         self.result_ = efa(X, self.n_factors, method=self.method, rotation=self.rotation, gamma=self.gamma,
                            epsilon=self.epsilon, kappa=self.kappa, normalize=self.normalize,
                            max_iterations=self.max_iterations, starts=self.starts, seed=self.seed, cor=self.cor,
-                           threads=self.threads)
+                           threads=self.threads, bootstrap=self.bootstrap, level=self.level)
         self.loadings_ = self.result_.loadings.to_numpy()
         self.phi_ = self.result_.phi.to_numpy()
         self.uniquenesses_ = self.result_.uniquenesses.to_numpy()

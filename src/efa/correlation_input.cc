@@ -26,30 +26,45 @@ constexpr double typed_tolerance = 1e-6;
 
 std::string shown(double value) { return std::string(format_general(value, 6).view()); }
 
+// Keeps every observation's values, row after row.
+struct value_keeper : observation_visitor {
+  std::vector<double>* values = nullptr;
+  std::size_t variables = 0;
+  void visit(std::string_view, const double* row) override { values->insert(values->end(), row, row + variables); }
+};
+
 }  // namespace
 
-efa_input read_data_set(const std::string& data_set, bool polychoric, missing_method missing, int threads) {
+efa_input read_data_set(const std::string& data_set, bool polychoric, missing_method missing, int threads,
+                        std::vector<double>* values) {
+  data_file file(data_file_name(data_set));
+  value_keeper keeper;
+  keeper.values = values;
+  keeper.variables = file.labels().size();
+  if (values) values->reserve(keeper.variables * static_cast<std::size_t>(file.observations()));
   data_request plain;
   plain.missing = missing;
   plain.threads = threads;
-  if (!polychoric)
-    return input_from_table(read_data_file(data_file_name(data_set), plain), data_set_base_name(data_set));
+  if (!polychoric) {
+    data_request request = plain;
+    if (values) request.visitor = &keeper;
+    return input_from_table(file.read(request), data_set_base_name(data_set));
+  }
   // A constant variable is named before the tables are looked at.
-  data_file file(data_file_name(data_set));
   ordinal_data data;
   std::vector<double> rows;
   {
     const int items = static_cast<int>(file.labels().size());
     category_table_stream stream(items);
     // The answers are kept row by row too: the default number of factors
-    // comes from resampling them.
+    // comes from resampling them, and a bootstrap draws from them.
     struct feed : observation_visitor {
       category_table_stream* stream;
       std::vector<double> rows;
       int items = 0;
-      void visit(std::string_view, const double* values) override {
-        stream->add(values);
-        rows.insert(rows.end(), values, values + items);
+      void visit(std::string_view, const double* row) override {
+        stream->add(row);
+        rows.insert(rows.end(), row, row + items);
       }
     } visitor;
     visitor.stream = &stream;
@@ -66,6 +81,7 @@ efa_input read_data_set(const std::string& data_set, bool polychoric, missing_me
   }
   efa_input input = input_from_table(std::move(data.table), data_set_base_name(data_set));
   input.item_columns = columns_of_rows(rows, input.observations, static_cast<int>(input.names.size()));
+  if (values) *values = std::move(rows);
   const Eigen::Index p = static_cast<Eigen::Index>(input.names.size());
   for (Eigen::Index j = 0; j < p; ++j)
     for (Eigen::Index k = 0; k < p; ++k)

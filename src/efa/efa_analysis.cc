@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "efa/bootstrap.h"
 #include "factor_retention/correlation_eigenvalues.h"
 #include "factor_retention/factor_count.h"
 #include "efa/correlation_input.h"
@@ -91,6 +92,7 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
   const Eigen::MatrixXd pair_counts = pairwise ? missing.pair_counts.cast<double>() : Eigen::MatrixXd();
   results.statistics =
       compute_fit_statistics(r, pattern, phi, results.input.observations, pairwise ? &pair_counts : nullptr);
+  results.determinacy = regression_score_adequacy(r, results.rotation.structure).correlation;
   if (options.scores) {
     results.score_weights = score_weights(r, pattern, phi, results.uniquenesses, *options.scores);
     if (*options.scores == score_method::regression)
@@ -100,13 +102,21 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
 }
 
 efa_results run_efa(const efa_options& options) {
+  check_bootstrap_options(options);
+  // A bootstrap draws from the observations: they are kept from the one pass.
+  std::vector<double> values;
   efa_input input =
       options.correlations_file.empty()
-          ? read_data_set(options.data_set, options.polychoric, options.missing, options.threads)
+          ? read_data_set(options.data_set, options.polychoric, options.missing, options.threads,
+                          options.bootstrap ? &values : nullptr)
           : read_correlation_file(options.data_set, options.correlations_file, options.observations);
   if (options.scores && input.missing.any)
     throw efa_error(input.source + ": --scores does not take observations with missing answers (NA) yet");
-  return analyse_correlations(std::move(input), options);
+  if (options.bootstrap && input.missing.any)
+    throw efa_error(input.source + ": --bootstrap does not take observations with missing answers (NA) yet");
+  efa_results results = analyse_correlations(std::move(input), options);
+  if (options.bootstrap) results.intervals = bootstrap_solution(values, results, options);
+  return results;
 }
 
 }  // namespace tarvona

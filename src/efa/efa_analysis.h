@@ -13,6 +13,7 @@
 #include "factor_model/factor_fit.h"
 #include "factor_model/fit_statistics.h"
 #include "factor_model/score_weights.h"
+#include "efa/solution_intervals.h"
 #include "factor_rotation/rotation.h"
 #include "polychoric/polychoric_matrix.h"
 
@@ -29,9 +30,14 @@ struct efa_options {
   fit_method method = fit_method::minres;
   rotation_options rotation;
   std::optional<score_method> scores;
-  /// Threads of the data pass, the polychoric pairs and the parallel
-  /// analysis; the results are the same bits for any count.
+  /// Threads of the data pass, the polychoric pairs, the parallel analysis
+  /// and the bootstrap's replicates; the results are the same bits for any
+  /// count.
   int threads = 1;
+  /// Bootstrap replicates (rows drawn from the seed of rotation.seed); unset: none.
+  std::optional<int> bootstrap;
+  double level = 0.95;          ///< of the intervals
+  bool show_intervals = false;  ///< the report prints each loading with its interval
   std::string json_file;  ///< empty: none; "-": standard output
   std::string output_dir = ".";
 };
@@ -73,6 +79,10 @@ struct efa_results {
   fit_statistics statistics;
   std::optional<score_adequacy> adequacy;  ///< with regression scores
   Eigen::MatrixXd score_weights;           ///< p x K, when scores are asked for
+  /// Factor score determinacy: the correlation of each factor with its
+  /// regression score estimate, sqrt(diag(S' R^-1 S)) for the structure S.
+  Eigen::VectorXd determinacy;
+  std::optional<solution_intervals> intervals;  ///< with a bootstrap
 };
 
 /// Reads the input and computes everything; throws efa_error (or the

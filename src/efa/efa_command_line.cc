@@ -1,10 +1,13 @@
 #include "efa/efa_command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdint>
 #include <ostream>
 #include <string>
+#include <thread>
 
 #include "companion_cli/companion_arguments.h"
 #include "data_set/number_token.h"
@@ -60,6 +63,7 @@ int parse_efa_command_line(int argc, const char* const* argv, efa_options& optio
   app.set_help_flag("-h,--help", "Print this help and exit");
   std::string factors, method = "minres", scores = "none", observations;
   std::string gamma, epsilon, kappa, iterations, starts, seed, correlation = "pearson", missing = "pairwise";
+  std::string bootstrap, level, threads;
   bool normalize = false, no_normalize = false;
   app.add_option("DATASET", options.data_set, "the data set: DATASET.dat")->required()->type_name("");
   app.add_option("-n,--factors", factors, "factors to fit (default: parallel\nanalysis, as tarvona-check)")
@@ -86,6 +90,13 @@ int parse_efa_command_line(int argc, const char* const* argv, efa_options& optio
                  "factor this correlation matrix file\ninstead of DATASET.dat")
       ->type_name("FILE");
   app.add_option("--observations", observations, "observations behind --correlations")->type_name("N");
+  app.add_option("--bootstrap", bootstrap,
+                 "intervals from N bootstrap replicates\n(2 to 100000; rows drawn from --seed)")
+      ->type_name("N");
+  app.add_option("--level", level, "of the intervals (default 0.95)")->type_name("L");
+  app.add_flag("--ci", options.show_intervals, "print each loading with its interval");
+  app.add_option("--threads", threads, "threads of the bootstrap (default:\nTARVONA_THREADS, else 2)")
+      ->type_name("N");
   app.add_option("--json", options.json_file,
                  "also write the results as JSON to FILE\n(- for standard output)")
       ->type_name("FILE");
@@ -135,6 +146,18 @@ int parse_efa_command_line(int argc, const char* const* argv, efa_options& optio
             "--scores needs the data set's observations, which --correlations has not");
     }
     if (options.output_dir.empty()) throw CLI::ValidationError("--output-dir", "an empty directory name");
+    // The counts and the level are checked by the analysis, with the same
+    // messages for every face.
+    if (!bootstrap.empty()) options.bootstrap = whole_number("--bootstrap", bootstrap, INT_MIN, INT_MAX);
+    if (!level.empty()) {
+      if (!options.bootstrap) throw CLI::ValidationError("--level goes with --bootstrap");
+      const std::size_t digits = number_prefix_length(level);
+      if (digits == 0 || digits != level.size()) throw CLI::ValidationError("--level", "not a number: " + level);
+      options.level = to_number(level);
+    }
+    if (options.show_intervals && !options.bootstrap)
+      throw CLI::ValidationError("--ci prints the intervals of a bootstrap: give --bootstrap N");
+    if (!threads.empty()) options.threads = whole_number("--threads", threads, 1, 1024);
   });
 }
 

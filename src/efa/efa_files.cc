@@ -46,6 +46,41 @@ json matrix_json(const Eigen::MatrixXd& values) {
   return out;
 }
 
+json bounds_json(const matrix_intervals& values, bool vector) {
+  if (vector) return {{"lower", vector_json(values.lower.col(0))}, {"upper", vector_json(values.upper.col(0))}};
+  return {{"lower", matrix_json(values.lower)}, {"upper", matrix_json(values.upper)}};
+}
+
+// "intervals" and "standard_errors": null without a bootstrap.
+void add_intervals_json(json& document, const std::optional<solution_intervals>& intervals) {
+  if (!intervals) {
+    document["intervals"] = nullptr;
+    document["standard_errors"] = nullptr;
+    return;
+  }
+  json fit_bounds = json::object(), fit_errors = json::object();
+  for (const index_interval& index : intervals->fit) {
+    fit_bounds[index.name] = {{"lower", number(index.lower)}, {"upper", number(index.upper)}};
+    fit_errors[index.name] = number(index.standard_error);
+  }
+  document["intervals"] = {{"level", intervals->level},
+                           {"method", intervals->method},
+                           {"replicates", intervals->replicates},
+                           {"left_out", intervals->left_out},
+                           {"not_converged", intervals->not_converged},
+                           {"not_aligned", intervals->not_aligned},
+                           {"failed", intervals->failed},
+                           {"loadings", bounds_json(intervals->loadings, false)},
+                           {"phi", bounds_json(intervals->phi, false)},
+                           {"communalities", bounds_json(intervals->communalities, true)},
+                           {"fit", fit_bounds}};
+  document["standard_errors"] = {{"method", "bootstrap standard deviation"},
+                                 {"loadings", matrix_json(intervals->loadings.standard_errors)},
+                                 {"phi", matrix_json(intervals->phi.standard_errors)},
+                                 {"communalities", vector_json(intervals->communalities.standard_errors.col(0))},
+                                 {"fit", fit_errors}};
+}
+
 }  // namespace
 
 std::string output_path(const efa_options& options, const std::string& base, const std::string& extension) {
@@ -110,6 +145,7 @@ std::string efa_json(const efa_results& results, const efa_options& options,
   fit["rmsea"] = number(statistics.rmsea);
   fit["rmsea_ci"] = json::array({number(statistics.rmsea_lower), number(statistics.rmsea_upper)});
   fit["tli"] = number(statistics.tli);
+  fit["cfi"] = number(statistics.cfi);
   fit["bic"] = number(statistics.bic);
   fit["rmsr"] = number(statistics.rmsr);
   fit["empirical_chi_square"] = number(statistics.empirical_chi_square);
@@ -171,6 +207,8 @@ std::string efa_json(const efa_results& results, const efa_options& options,
   } else {
     document["score_adequacy"] = nullptr;
   }
+  document["determinacy"] = vector_json(results.determinacy);
+  add_intervals_json(document, results.intervals);
   document["residuals"] = matrix_json(results.residuals);
   document["files"] = files;
   // Labels are bytes, not text: one that is not UTF-8 is written with

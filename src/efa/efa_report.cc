@@ -175,6 +175,7 @@ std::string fit_block(const efa_results& results) {
     out += "  RMSEA: " + fixed(*fit.rmsea, 4) + ", 90% interval " + fixed(*fit.rmsea_lower, 4) + " to " +
            fixed(*fit.rmsea_upper, 4) + "\n";
   if (fit.tli) out += "  Tucker-Lewis index: " + fixed(*fit.tli, 4) + "\n";
+  if (fit.cfi) out += "  Comparative fit index (CFI): " + fixed(*fit.cfi, 4) + "\n";
   if (fit.bic) out += "  BIC: " + fixed(*fit.bic, 2) + "\n";
   if (!fit.undefined_reason.empty()) out += "  Not defined: " + fit.undefined_reason + "\n";
   if (fit.null_chi_square)
@@ -182,6 +183,88 @@ std::string fit_block(const efa_results& results) {
            " df\n";
   out += "  Root mean square of the off-diagonal residuals (RMSR): " + fixed(fit.rmsr, 4) + "\n";
   out += "  Empirical chi-square: " + fixed(fit.empirical_chi_square, 2) + "\n";
+  return out;
+}
+
+std::string determinacy_block(const efa_results& results) {
+  const int factors = static_cast<int>(results.determinacy.size());
+  std::string out =
+      "\nFactor score determinacy (correlation of each factor with its regression\nscore estimate)\n" +
+      factor_header(factors, 2 + name_width) + "\n  " + left("Determinacy", name_width);
+  for (int k = 0; k < factors; ++k) out += align_right(fixed(results.determinacy(k), 2), column_width + 1);
+  return out + "\n";
+}
+
+std::string level_text(double level) { return std::string(format_general(100.0 * level, 6).view()) + "%"; }
+
+std::string bootstrap_block(const efa_results& results) {
+  if (!results.intervals) return "";
+  const solution_intervals& intervals = *results.intervals;
+  std::string out = "\nBootstrap: " + count(intervals.replicates, "replicate", "replicates") + ", " +
+                    std::to_string(intervals.replicates - intervals.left_out) + " kept";
+  if (intervals.left_out > 0) {
+    std::string reasons;
+    const std::pair<int, const char*> parts[] = {{intervals.not_converged, "not converged"},
+                                                  {intervals.not_aligned, "factors not matched"},
+                                                  {intervals.failed, "correlations not factorable"}};
+    for (const auto& [n, reason] : parts)
+      if (n > 0) reasons += (reasons.empty() ? "" : ", ") + std::to_string(n) + " " + reason;
+    out += ", " + std::to_string(intervals.left_out) + " left out (" + reasons + ")";
+  }
+  out += "\n  " + level_text(intervals.level) + " percentile intervals of the fit; SE the replicates' standard deviation\n";
+  out += "  " + left("Index", name_width) + align_right("Estimate", 10) + align_right("Lower", 10) +
+         align_right("Upper", 10) + align_right("SE", 10) + "\n";
+  const fit_statistics& fit = results.statistics;
+  for (const index_interval& index : intervals.fit) {
+    const std::pair<const char*, std::pair<const char*, std::optional<double>>> known[] = {
+        {"chi_square", {"Chi-square", fit.chi_square}}, {"rmsea", {"RMSEA", fit.rmsea}},
+        {"tli", {"TLI", fit.tli}},                      {"cfi", {"CFI", fit.cfi}},
+        {"rmsr", {"RMSR", fit.rmsr}},                   {"bic", {"BIC", fit.bic}}};
+    for (const auto& [name, shown] : known) {
+      if (index.name != name) continue;
+      const int decimals = index.name == "chi_square" || index.name == "bic" ? 2 : 4;
+      const auto value = [&](const std::optional<double>& v) { return v ? fixed(*v, decimals) : std::string("-"); };
+      out += "  " + left(shown.first, name_width) + align_right(value(shown.second), 10) +
+             align_right(value(index.lower), 10) + align_right(value(index.upper), 10) +
+             align_right(value(index.standard_error), 10) + "\n";
+    }
+  }
+  return out;
+}
+
+// Each loading between the bounds of its interval, as psych prints a
+// bootstrapped solution.
+std::string loading_intervals_block(const efa_results& results) {
+  const solution_intervals& intervals = *results.intervals;
+  const Eigen::MatrixXd& pattern = results.rotation.pattern;
+  const int factors = static_cast<int>(pattern.cols());
+  constexpr std::size_t width = 8;
+  std::string out = "\nLoadings and their " + level_text(intervals.level) + " bootstrap intervals, sorted by factor\n";
+  out += "  " + left("Variable", name_width);
+  for (int k = 0; k < factors; ++k)
+    out += align_right("low", width) + align_right("Factor" + std::to_string(k + 1), width) + align_right("upper", width);
+  out += "\n";
+  const std::vector<std::pair<int, bool>> rows = sorted_pattern_rows(pattern);
+  for (const auto& [row, first] : rows) {
+    if (first && row != rows.front().first) out += "\n";
+    out += "  " + left(results.input.names[static_cast<std::size_t>(row)], name_width);
+    for (int k = 0; k < factors; ++k)
+      out += align_right(fixed(intervals.loadings.lower(row, k), 2), width) +
+             align_right(fixed(pattern(row, k), 2), width) +
+             align_right(fixed(intervals.loadings.upper(row, k), 2), width);
+    out += "\n";
+  }
+  if (results.rotation.orthogonal || factors < 2) return out;
+  out += "\nFactor correlations and their " + level_text(intervals.level) + " bootstrap intervals\n";
+  out += "  " + left("", 17) + align_right("lower", 9) + align_right("estimate", 9) + align_right("upper", 9) + "\n";
+  for (int a = 0; a < factors; ++a) {
+    for (int b = a + 1; b < factors; ++b) {
+      out += "  " + left("Factor" + std::to_string(a + 1) + "-Factor" + std::to_string(b + 1), 17) +
+             align_right(fixed(intervals.phi.lower(a, b), 2), 9) +
+             align_right(fixed(results.rotation.phi(a, b), 2), 9) +
+             align_right(fixed(intervals.phi.upper(a, b), 2), 9) + "\n";
+    }
+  }
   return out;
 }
 
@@ -251,6 +334,9 @@ std::string format_efa_report(const efa_results& results, const efa_options& opt
                         results.rotation.structure, results.input.names, true, results.rotation.pattern);
   }
   out += fit_block(results);
+  out += determinacy_block(results);
+  out += bootstrap_block(results);
+  if (options.show_intervals && results.intervals) out += loading_intervals_block(results);
   out += adequacy_block(results);
   out += heywood_block(results);
   if (!files.empty()) {

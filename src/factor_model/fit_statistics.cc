@@ -1,5 +1,6 @@
 #include "factor_model/fit_statistics.h"
 
+#include <algorithm>
 #include <boost/math/distributions/chi_squared.hpp>
 #include <boost/math/distributions/non_central_chi_squared.hpp>
 #include <cmath>
@@ -129,6 +130,11 @@ fit_statistics compute_fit_statistics(const Eigen::MatrixXd& r, const Eigen::Mat
   const double null_ratio = fit.null_objective / fit.null_df;
   fit.tli = (null_ratio - *fit.objective / fit.df) / (null_ratio - 1.0 / multiplier);
   fit.bic = *fit.chi_square - fit.df * std::log(n);
+  if (fit.null_chi_square) {
+    const double excess = std::max(*fit.chi_square - fit.df, 0.0);
+    const double largest = std::max(std::max(*fit.null_chi_square - fit.null_df, *fit.chi_square - fit.df), 0.0);
+    fit.cfi = largest > 0.0 ? 1.0 - excess / largest : 1.0;
+  }
   return fit;
 }
 

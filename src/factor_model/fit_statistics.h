@@ -10,6 +10,8 @@
 //   df = p(p - 1)/2 - pK + K(K - 1)/2,  m = N - 1 - (2p + 5)/6 - 2K/3,
 //   chi2 = max(F m, 0),  RMSEA = sqrt(max(chi2/(df N) - 1/(N - 1), 0)),
 //   TLI = (F0/df0 - F/df) / (F0/df0 - 1/m) with F0 = -ln|R|, df0 = p(p - 1)/2,
+//   CFI = 1 - max(chi2 - df, 0) / max(chi2_0 - df0, chi2 - df, 0) (Bentler 1990;
+//   1 when both are 0) with chi2_0 = F0 (N - 1 - (2p + 5)/6),
 //   BIC = chi2 - df ln N,  RMSR = sqrt(sum E^2 / (p(p - 1))),  empirical chi2 = N sum E^2.
 #pragma once
 
@@ -28,6 +30,7 @@ struct fit_statistics {
   std::optional<double> rmsea_lower;  ///< the 90% interval
   std::optional<double> rmsea_upper;
   std::optional<double> tli;
+  std::optional<double> cfi;  ///< the comparative fit index
   std::optional<double> bic;
   double rmsr = 0.0;
   double empirical_chi_square = 0.0;

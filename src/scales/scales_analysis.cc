@@ -14,6 +14,7 @@
 #include "run/data_set_name.h"
 #include "scales/item_moments.h"
 #include "scales/pattern_scales.h"
+#include "scales/reliability_bootstrap.h"
 #include "scales/scale_scores.h"
 #include "scales/scales_error.h"
 
@@ -158,9 +159,22 @@ struct scores_visitor : observation_visitor {
   void visit(std::string_view label, const double* values) override { scores.add(label, values); }
 };
 
+// Keeps the items' values of every observation for a bootstrap, row after
+// row, and hands the observation on.
+struct value_keeper : observation_visitor {
+  std::vector<double> values;
+  std::size_t items = 0;
+  observation_visitor* next = nullptr;
+  void visit(std::string_view label, const double* row) override {
+    values.insert(values.end(), row, row + items);
+    if (next) next->visit(label, row);
+  }
+};
+
 }  // namespace
 
 scales_results run_scales(const scales_options& options) {
+  check_reliability_bootstrap(options);
   scales_results results;
   results.base = data_set_base_name(options.data_set);
   results.data_file = results.base + ".dat";
@@ -191,10 +205,15 @@ scales_results run_scales(const scales_options& options) {
     scores.emplace(results.keys, results.omega_items);
     visitor.emplace(*scores);
   }
+  value_keeper keeper;
+  keeper.items = results.omega_items.size();
+  keeper.next = visitor ? &*visitor : nullptr;
+  observation_visitor* seen = keeper.next;
+  if (options.bootstrap) seen = &keeper;
   item_moments moments;
   measure_scales(
-      results, [&](const data_request& request) { return data.read(request); }, options,
-      visitor ? &*visitor : nullptr, &moments);
+      results, [&](const data_request& request) { return data.read(request); }, options, seen, &moments);
+  if (options.bootstrap) results.intervals = bootstrap_reliability(keeper.values, results, options);
   if (results.polychoric) {
     std::vector<std::string> items;
     for (const int j : results.omega_items) items.push_back(results.labels[static_cast<std::size_t>(j)]);

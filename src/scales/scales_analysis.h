@@ -4,6 +4,7 @@
 // factor's omegas.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 #include "polychoric/polychoric_matrix.h"
 #include "scales/general_omega.h"
 #include "scales/item_moments.h"
+#include "scales/reliability_intervals.h"
 #include "scales/scale_keys.h"
 #include "scales/scale_statistics.h"
 
@@ -31,10 +33,14 @@ struct scales_options {
   bool scores = false;
   /// Ordinal alpha and omega: from the items' polychoric correlations.
   bool polychoric = false;
-  /// Threads of the data pass and the polychoric pairs; the results are the
-  /// same bits for any count.
+  /// Threads of the data pass, the polychoric pairs and the bootstrap's
+  /// replicates; the results are the same bits for any count.
   int threads = 1;
   missing_method missing = missing_method::pairwise;  ///< how the data's NA cells are treated
+  /// Bootstrap replicates of the reliabilities; unset: none.
+  std::optional<int> bootstrap;
+  double level = 0.95;     ///< of the intervals
+  std::uint64_t seed = 1;  ///< of the bootstrap's draws
   std::string json_file;  ///< empty: none besides BASE.scales.json; "-": standard output
   std::string output_dir = ".";
 };
@@ -57,6 +63,7 @@ struct scales_results {
   std::string polychoric_file;  ///< BASE.pcr, written with --cor poly
   missing_values missing;       ///< of the items of the scales (omega_items)
   std::string scores_file;      ///< written, or empty
+  std::optional<reliability_intervals> intervals;  ///< with a bootstrap
 };
 
 /// Runs the analysis and writes the scores file when asked; throws

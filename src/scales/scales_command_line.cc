@@ -1,13 +1,19 @@
 #include "scales/scales_command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdint>
+#include <thread>
 #include <ostream>
 #include <string>
 
 #include "companion_cli/companion_arguments.h"
+#include "data_set/number_token.h"
 #include "run/data_set_name.h"
+#include "text/number_text.h"
 
 namespace tarvona {
 
@@ -55,6 +61,7 @@ int parse_scales_command_line(int argc, const char* const* argv, scales_options&
   std::string min_loading;
   std::string range;
   std::string omega;
+  std::string bootstrap, level, seed, threads;
   app.add_option("DATASET", options.data_set, "the data set: DATASET.dat")->required()->type_name("");
   auto* keys = app.add_option("-k,--keys", options.keys_file, "the scales: one a line, Name: item -item ...")
                    ->type_name("FILE");
@@ -80,6 +87,12 @@ int parse_scales_command_line(int argc, const char* const* argv, scales_options&
   app.add_option("--missing", missing,
                  "pairwise, listwise or fiml: how NA answers\nare treated (default pairwise)")
       ->type_name("HOW");
+  app.add_option("--bootstrap", bootstrap, "intervals of alpha and omega from N\nbootstrap replicates (2 to 100000)")
+      ->type_name("N");
+  app.add_option("--level", level, "of the intervals (default 0.95)")->type_name("L");
+  app.add_option("--seed", seed, "seed of the bootstrap's draws (default 1)")->type_name("S");
+  app.add_option("--threads", threads, "threads of the bootstrap (default:\nTARVONA_THREADS, else 2)")
+      ->type_name("N");
   app.add_option("--json", options.json_file,
                  "write the JSON document to FILE too\n(-: instead of the report)")
       ->type_name("FILE");
@@ -126,6 +139,20 @@ int parse_scales_command_line(int argc, const char* const* argv, scales_options&
         throw CLI::ValidationError("--omega", "not a whole number from 1 to 1000: " + omega);
       options.omega_factors = value;
     }
+    // The count and the level are checked by the analysis, with the same
+    // messages for every face.
+    if (!bootstrap.empty()) options.bootstrap = whole_number("--bootstrap", bootstrap, INT_MIN, INT_MAX);
+    if (!level.empty() || !seed.empty()) {
+      if (!options.bootstrap)
+        throw CLI::ValidationError(std::string(level.empty() ? "--seed" : "--level") + " goes with --bootstrap");
+    }
+    if (!level.empty()) {
+      const std::size_t digits = number_prefix_length(level);
+      if (digits == 0 || digits != level.size()) throw CLI::ValidationError("--level", "not a number: " + level);
+      options.level = to_number(level);
+    }
+    if (!seed.empty()) options.seed = whole_number<std::uint64_t>("--seed", seed, 0, UINT64_MAX);
+    if (!threads.empty()) options.threads = whole_number("--threads", threads, 1, 1024);
   });
 }
 

@@ -34,6 +34,10 @@ const char* source_name(item_source source) {
   return "keys";
 }
 
+ordered_json bounds(const value_interval& interval) {
+  return {{"lower", optional_number(interval.lower)}, {"upper", optional_number(interval.upper)}};
+}
+
 }  // namespace
 
 std::string scales_json(const scales_results& results, const scales_options& options) {
@@ -107,6 +111,20 @@ std::string scales_json(const scales_results& results, const scales_options& opt
     entry["notes"] = scale.notes;
     scales.push_back(entry);
   }
+  if (results.intervals) {
+    const reliability_intervals& intervals = *results.intervals;
+    document["bootstrap"] = {{"level", intervals.level},
+                             {"method", "percentile bootstrap"},
+                             {"replicates", intervals.replicates},
+                             {"left_out", intervals.left_out},
+                             {"seed", options.seed}};
+    for (std::size_t s = 0; s < intervals.scales.size(); ++s) {
+      const scale_intervals& scale = intervals.scales[s];
+      scales[s]["intervals"] = {{"alpha", bounds(scale.alpha)}, {"omega_total", bounds(scale.omega_total)}};
+      scales[s]["standard_errors"] = {{"alpha", optional_number(scale.alpha.standard_error)},
+                                      {"omega_total", optional_number(scale.omega_total.standard_error)}};
+    }
+  }
   document["scales"] = scales;
 
   const general_omega& omega = results.omega;
@@ -123,6 +141,12 @@ std::string scales_json(const scales_results& results, const scales_options& opt
   general["general_loadings"] = loadings;
   general["heywood"] = names_of(omega.heywood, results.labels);
   general["note"] = omega.computed ? ordered_json(nullptr) : ordered_json(omega.reason);
+  if (results.intervals) {
+    general["intervals"] = {{"omega_h", bounds(results.intervals->omega_h)},
+                            {"omega_total", bounds(results.intervals->omega_total)}};
+    general["standard_errors"] = {{"omega_h", optional_number(results.intervals->omega_h.standard_error)},
+                                  {"omega_total", optional_number(results.intervals->omega_total.standard_error)}};
+  }
   document["omega"] = general;
   // Labels are bytes from the data file; bytes that are not UTF-8 become U+FFFD.
   return document.dump(2, ' ', false, ordered_json::error_handler_t::replace) + "\n";

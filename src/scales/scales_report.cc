@@ -65,7 +65,16 @@ std::vector<std::string> names_of(const std::vector<int>& variables, const std::
   return names;
 }
 
-std::string format_scale(const scale_statistics& scale, const scales_results& results) {
+// "  Bootstrap 95% interval of NAME: a to b (SE s)", or that it has none.
+std::string interval_line(const std::string& name, const value_interval& interval, double level) {
+  const std::string percent = std::string(format_general(100.0 * level, 6).view()) + "%";
+  if (!interval.lower) return "  Bootstrap " + percent + " interval of " + name + ": not computed\n";
+  return "  Bootstrap " + percent + " interval of " + name + ": " + fixed(*interval.lower, 4) + " to " +
+         fixed(*interval.upper, 4) + " (SE " + fixed(*interval.standard_error, 4) + ")\n";
+}
+
+std::string format_scale(const scale_statistics& scale, const scales_results& results,
+                         const scale_intervals* intervals) {
   std::vector<std::string> items;
   for (const item_statistics& item : scale.items)
     items.push_back((item.reversed ? "-" : "") +
@@ -76,6 +85,10 @@ std::string format_scale(const scale_statistics& scale, const scales_results& re
          fixed(scale.alpha_high, 4) + ", Feldt); standardised " + fixed(scale.std_alpha, 4) + "\n";
   out += "  Guttman's lambda6: " + fixed(scale.lambda6, 4, "not computed") + "\n";
   out += "  McDonald's omega total: " + fixed(scale.omega_total, 4, "not computed") + "\n";
+  if (intervals) {
+    out += interval_line("alpha", intervals->alpha, results.intervals->level);
+    out += interval_line("omega total", intervals->omega_total, results.intervals->level);
+  }
   out += "  Inter-item r: average " + fixed(scale.average_r, 4) + ", median " + fixed(scale.median_r, 4) +
          "; signal/noise " + fixed(scale.signal_noise, 2, "not defined") + "\n";
   out +=
@@ -144,7 +157,15 @@ std::string format_scales_report(const scales_results& results, const scales_opt
            " - x (the scales' nominal range)\n";
   else
     out += "  Reversed items: max + min - x, with each item's observed minimum and maximum\n";
-  for (const scale_statistics& scale : results.scales) out += "\n" + format_scale(scale, results);
+  if (results.intervals) {
+    const reliability_intervals& intervals = *results.intervals;
+    out += "  Bootstrap: " + std::to_string(intervals.replicates) + " replicates";
+    if (intervals.left_out > 0)
+      out += ", " + std::to_string(intervals.left_out) + " left out (an item constant in the draw)";
+    out += "; percentile intervals, SE the replicates' standard deviation\n";
+  }
+  for (std::size_t s = 0; s < results.scales.size(); ++s)
+    out += "\n" + format_scale(results.scales[s], results, results.intervals ? &results.intervals->scales[s] : nullptr);
 
   const general_omega& omega = results.omega;
   out += "\nGeneral factor: " + std::to_string(results.omega_items.size()) + " items, " +
@@ -165,6 +186,10 @@ std::string format_scales_report(const scales_results& results, const scales_opt
     out += "  Omega hierarchical: " + fixed(omega.omega_h, 4) + "\n";
     out += "  Omega total: " + fixed(omega.omega_total, 4) + "\n";
     out += "  Explained common variance of the general factor: " + fixed(omega.ecv, 4) + "\n";
+    if (results.intervals) {
+      out += interval_line("omega hierarchical", results.intervals->omega_h, results.intervals->level);
+      out += interval_line("omega total", results.intervals->omega_total, results.intervals->level);
+    }
   }
   if (!results.scores_file.empty()) {
     out += "\nScale scores written to " + column_label(results.scores_file, 60) + "\n";
