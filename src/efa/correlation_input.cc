@@ -13,6 +13,7 @@
 #include "association/category_tables.h"
 #include "matrix/matrix.h"
 #include "polychoric/ordinal_data.h"
+#include "polychoric/polychoric_covariance.h"
 #include "run/data_set_name.h"
 #include "text/number_text.h"
 
@@ -28,30 +29,40 @@ std::string shown(double value) { return std::string(format_general(value, 6).vi
 
 }  // namespace
 
-efa_input read_data_set(const std::string& data_set, bool polychoric) {
+efa_input read_data_set(const std::string& data_set, bool polychoric, bool categories) {
   if (!polychoric) return input_from_table(read_data_file(data_file_name(data_set)), data_set_base_name(data_set));
   // A constant variable is named before the tables are looked at.
   data_file file(data_file_name(data_set));
   ordinal_data data;
+  std::optional<category_codes> codes;
   {
     const int items = static_cast<int>(file.labels().size());
     category_table_stream stream(items);
+    std::optional<category_code_stream> code_stream;
+    if (categories) code_stream.emplace(items);
     struct feed : observation_visitor {
       category_table_stream* stream;
-      void visit(std::string_view, const double* values) override { stream->add(values); }
+      category_code_stream* codes;
+      void visit(std::string_view, const double* values) override {
+        stream->add(values);
+        if (codes != nullptr) codes->add(values);
+      }
     } visitor;
     visitor.stream = &stream;
+    visitor.codes = code_stream ? &*code_stream : nullptr;
     data_request request;
     request.visitor = &visitor;
     data.table = file.read(request);
     efa_input checked = input_from_table(data.table, data_set_base_name(data_set));
     data.polychoric = polychoric_correlations(stream.finish(), checked.names);
+    if (code_stream) codes = code_stream->finish(data.polychoric.categories);
   }
   efa_input input = input_from_table(std::move(data.table), data_set_base_name(data_set));
   const Eigen::Index p = static_cast<Eigen::Index>(input.names.size());
   for (Eigen::Index j = 0; j < p; ++j)
     for (Eigen::Index k = 0; k < p; ++k) input.r(j, k) = data.polychoric.matrix[static_cast<std::size_t>(j * p + k)];
   input.polychoric = std::move(data.polychoric);
+  input.categories = std::move(codes);
   return input;
 }
 

@@ -15,8 +15,10 @@ namespace tarvona {
 
 /// DATASET.dat through the correlation pass; names a constant variable.
 /// With `polychoric`, r is the items' polychoric matrix (smoothed when it is
-/// not positive definite), from the same pass.
-efa_input read_data_set(const std::string& data_set, bool polychoric = false);
+/// not positive definite), from the same pass; with `categories` as well,
+/// each observation's categories are kept (what the asymptotic covariance
+/// of the polychoric correlations is computed from).
+efa_input read_data_set(const std::string& data_set, bool polychoric = false, bool categories = false);
 
 /// The correlations of a data set already read (every variable measured),
 /// with `base` naming it; names a constant variable.

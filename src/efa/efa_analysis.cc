@@ -36,12 +36,13 @@ void check_factor_count(const efa_results& results, const efa_options& options) 
     throw efa_error("--factors " + std::to_string(results.factors) + " is more than the " +
                     std::to_string(p) + " variables");
   const double df = factor_model_df(p, results.factors);
-  if (options.method == fit_method::ml && df < 0.0) {
+  if ((options.method == fit_method::ml || ordinal_least_squares(options.method)) && df < 0.0) {
     int largest = 0;
     while (factor_model_df(p, largest + 1) >= 0.0) ++largest;
     throw efa_error(factor_text(results.factors) +
                     " leave df = " + std::to_string(static_cast<long long>(df)) + " for " +
-                    std::to_string(p) + " variables; ml needs df >= 0, at most " + factor_text(largest));
+                    std::to_string(p) + " variables; " + std::string(fit_method_name(options.method)) +
+                    " needs df >= 0, at most " + factor_text(largest));
   }
 }
 
@@ -56,9 +57,27 @@ Eigen::VectorXd hofmann_complexity(const Eigen::MatrixXd& pattern) {
   return complexity;
 }
 
+[[noreturn]] void refuse_without_polychoric(fit_method method) {
+  throw efa_error(std::string(fit_method_name(method)) +
+                  " fits the polychoric correlations of the data set's items: give --cor poly");
+}
+
+// Each correlation's weight: the inverse of its asymptotic variance.
+Eigen::MatrixXd correlation_weights(const polychoric_covariance& covariance, int p) {
+  Eigen::MatrixXd weights = Eigen::MatrixXd::Zero(p, p);
+  for (int j = 0, pair = covariance.thresholds; j < p; ++j) {
+    for (int k = j + 1; k < p; ++k, ++pair) weights(j, k) = weights(k, j) = 1.0 / covariance.at(pair, pair);
+  }
+  return weights;
+}
+
 }  // namespace
 
+bool ordinal_least_squares(fit_method method) { return method == fit_method::dwls || method == fit_method::uls; }
+
 efa_results analyse_correlations(efa_input input, const efa_options& options) {
+  if (ordinal_least_squares(options.method) && !(input.polychoric && input.categories))
+    refuse_without_polychoric(options.method);
   require_positive_definite(input);
   efa_results results;
   results.input = std::move(input);
@@ -72,7 +91,18 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
   }
   check_factor_count(results, options);
 
-  results.fit = fit_factors(r, results.factors, options.method);
+  if (ordinal_least_squares(options.method)) {
+    // The pairwise estimates, as they are weighed (not smoothed).
+    const polychoric_result& polychoric = *results.input.polychoric;
+    const int p = static_cast<int>(r.rows());
+    results.covariance = polychoric_asymptotic_covariance(polychoric, *results.input.categories, results.input.names);
+    const Eigen::MatrixXd estimates =
+        Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
+            polychoric.estimates.data(), p, p);
+    results.fit = fit_factors(estimates, results.factors, options.method, correlation_weights(*results.covariance, p));
+  } else {
+    results.fit = fit_factors(r, results.factors, options.method);
+  }
   results.rotation = rotate_loadings(results.fit.loadings, options.rotation);
   results.rotated = options.rotation.criterion != "none" && results.factors > 1;
   const Eigen::MatrixXd& pattern = results.rotation.pattern;
@@ -93,9 +123,10 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
 }
 
 efa_results run_efa(const efa_options& options) {
+  if (ordinal_least_squares(options.method) && !options.polychoric) refuse_without_polychoric(options.method);
   efa_input input =
       options.correlations_file.empty()
-          ? read_data_set(options.data_set, options.polychoric)
+          ? read_data_set(options.data_set, options.polychoric, ordinal_least_squares(options.method))
           : read_correlation_file(options.data_set, options.correlations_file, options.observations);
   return analyse_correlations(std::move(input), options);
 }

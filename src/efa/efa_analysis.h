@@ -13,6 +13,7 @@
 #include "factor_model/fit_statistics.h"
 #include "factor_model/score_weights.h"
 #include "factor_rotation/rotation.h"
+#include "polychoric/polychoric_covariance.h"
 #include "polychoric/polychoric_matrix.h"
 
 namespace tarvona {
@@ -41,6 +42,8 @@ struct efa_input {
   Eigen::MatrixXd r;
   /// With --cor poly: the estimates r was made from (smoothed if it was).
   std::optional<polychoric_result> polychoric;
+  /// With --cor poly and dwls or uls: each observation's categories.
+  std::optional<category_codes> categories;
   std::vector<double> means;  ///< of the data (for the scores)
   std::vector<double> standard_deviations;
 };
@@ -59,9 +62,15 @@ struct efa_results {
   Eigen::VectorXd ss_loadings;  ///< diag(phi pattern' pattern)
   Eigen::MatrixXd residuals;    ///< R - pattern phi pattern'
   fit_statistics statistics;
+  /// dwls and uls: the asymptotic covariance of the thresholds and
+  /// polychoric correlations the fit was weighed and tested with.
+  std::optional<polychoric_covariance> covariance;
   std::optional<score_adequacy> adequacy;  ///< with regression scores
   Eigen::MatrixXd score_weights;           ///< p x K, when scores are asked for
 };
+
+/// dwls and uls, the least-squares fits of polychoric correlations.
+bool ordinal_least_squares(fit_method method);
 
 /// Reads the input and computes everything; throws efa_error (or the
 /// program's error exits) when the input cannot be used.

@@ -46,6 +46,10 @@ const char* method_title(fit_method method) {
       return "pa (iterated principal axes)";
     case fit_method::pc:
       return "pc (principal components)";
+    case fit_method::dwls:
+      return "dwls (diagonally weighted least squares)";
+    case fit_method::uls:
+      return "uls (unweighted least squares)";
   }
   return "";
 }

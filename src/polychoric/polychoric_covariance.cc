@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 #include <thread>
+#include <utility>
 
 #include "matrix/memory_limit.h"
 #include "polychoric/bivariate_normal.h"
@@ -236,6 +237,43 @@ category_codes code_categories(const double* values, long long observations, int
     }
   }
   return codes;
+}
+
+category_code_stream::category_code_stream(int items) : seen_(static_cast<std::size_t>(items)) {
+  codes_.items = items;
+}
+
+void category_code_stream::add(const double* values, std::ptrdiff_t stride) {
+  for (int j = 0; j < codes_.items; ++j) {
+    const double value = values[j * stride];
+    std::vector<double>& seen = seen_[static_cast<std::size_t>(j)];
+    std::size_t code = 0;
+    while (code < seen.size() && !(seen[code] == value)) ++code;
+    // An item with this many values is refused as not ordinal before its
+    // codes are used.
+    if (code == seen.size() && seen.size() < 255) seen.push_back(value);
+    codes_.codes.push_back(static_cast<std::uint8_t>(std::min<std::size_t>(code, 255)));
+  }
+  ++codes_.observations;
+}
+
+category_codes category_code_stream::finish(const std::vector<std::vector<double>>& categories) {
+  for (int j = 0; j < codes_.items; ++j) {
+    const std::vector<double>& seen = seen_[static_cast<std::size_t>(j)];
+    const std::vector<double>& item = categories[static_cast<std::size_t>(j)];
+    std::vector<std::uint8_t> order(256, 0);
+    for (std::size_t code = 0; code < seen.size(); ++code) {
+      const auto place = std::lower_bound(item.begin(), item.end(), seen[code]);
+      if (place == item.end() || *place != seen[code])
+        throw polychoric_error("item " + std::to_string(j + 1) + " has a value that is not one of its categories");
+      order[code] = static_cast<std::uint8_t>(place - item.begin());
+    }
+    for (long long i = 0; i < codes_.observations; ++i) {
+      std::uint8_t& code = codes_.codes[static_cast<std::size_t>(i * codes_.items + j)];
+      code = order[code];
+    }
+  }
+  return std::move(codes_);
 }
 
 long double polychoric_covariance_bytes(const std::vector<int>& categories) {

@@ -42,6 +42,22 @@ category_codes code_categories(const double* values, long long observations, int
                                std::ptrdiff_t row_stride, std::ptrdiff_t column_stride,
                                const std::vector<std::vector<double>>& categories);
 
+/// Records each observation's categories while a pass reads it, before the
+/// categories are known: codes in the order values first appear, put in
+/// increasing order by finish(). One byte per value.
+class category_code_stream {
+ public:
+  explicit category_code_stream(int items);
+  /// Adds one observation: value of item j at values[j * stride].
+  void add(const double* values, std::ptrdiff_t stride = 1);
+  /// The codes, against each item's increasing `categories` (the pass's).
+  category_codes finish(const std::vector<std::vector<double>>& categories);
+
+ private:
+  category_codes codes_;
+  std::vector<std::vector<double>> seen_;
+};
+
 struct polychoric_covariance {
   /// The number of thresholds (every item's, item by item) and of
   /// correlations (pairs (1,2), (1,3), ..., (p-1,p)).
