@@ -62,13 +62,23 @@ Eigen::VectorXd hofmann_complexity(const Eigen::MatrixXd& pattern) {
                   " fits the polychoric correlations of the data set's items: give --cor poly");
 }
 
-// Each correlation's weight: the inverse of its asymptotic variance.
-Eigen::MatrixXd correlation_weights(const polychoric_covariance& covariance, int p) {
-  Eigen::MatrixXd weights = Eigen::MatrixXd::Zero(p, p);
-  for (int j = 0, pair = covariance.thresholds; j < p; ++j) {
-    for (int k = j + 1; k < p; ++k, ++pair) weights(j, k) = weights(k, j) = 1.0 / covariance.at(pair, pair);
+// Each correlation's weight: the inverse of its asymptotic variance (dwls),
+// or 1 (uls); pairs (1,2), (1,3), ..., (p-1,p).
+Eigen::VectorXd correlation_weights(const polychoric_covariance& covariance, fit_method method) {
+  Eigen::VectorXd weights(covariance.correlations);
+  for (int pair = 0; pair < covariance.correlations; ++pair) {
+    const int place = covariance.thresholds + pair;
+    weights(pair) = method == fit_method::dwls ? 1.0 / covariance.at(place, place) : 1.0;
   }
   return weights;
+}
+
+Eigen::MatrixXd weight_matrix(const Eigen::VectorXd& weights, int p) {
+  Eigen::MatrixXd matrix = Eigen::MatrixXd::Zero(p, p);
+  for (int j = 0, pair = 0; j < p; ++j) {
+    for (int k = j + 1; k < p; ++k, ++pair) matrix(j, k) = matrix(k, j) = weights(pair);
+  }
+  return matrix;
 }
 
 }  // namespace
@@ -96,10 +106,20 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
     const polychoric_result& polychoric = *results.input.polychoric;
     const int p = static_cast<int>(r.rows());
     results.covariance = polychoric_asymptotic_covariance(polychoric, *results.input.categories, results.input.names);
+    const polychoric_covariance& covariance = *results.covariance;
     const Eigen::MatrixXd estimates =
         Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
             polychoric.estimates.data(), p, p);
-    results.fit = fit_factors(estimates, results.factors, options.method, correlation_weights(*results.covariance, p));
+    const Eigen::VectorXd weights = correlation_weights(covariance, options.method);
+    results.fit = fit_factors(estimates, results.factors, options.method, weight_matrix(weights, p));
+    const int size = covariance.size();
+    const Eigen::MatrixXd gamma =
+        Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
+            covariance.gamma.data(), size, size)
+            .bottomRightCorner(covariance.correlations, covariance.correlations);
+    results.least_squares = compute_least_squares_statistics(estimates, results.fit.loadings, weights, gamma,
+                                                             results.input.observations,
+                                                             options.method == fit_method::dwls);
   } else {
     results.fit = fit_factors(r, results.factors, options.method);
   }

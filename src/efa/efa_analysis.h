@@ -11,6 +11,7 @@
 
 #include "factor_model/factor_fit.h"
 #include "factor_model/fit_statistics.h"
+#include "factor_model/least_squares_fit.h"
 #include "factor_model/score_weights.h"
 #include "factor_rotation/rotation.h"
 #include "polychoric/polychoric_covariance.h"
@@ -65,6 +66,8 @@ struct efa_results {
   /// dwls and uls: the asymptotic covariance of the thresholds and
   /// polychoric correlations the fit was weighed and tested with.
   std::optional<polychoric_covariance> covariance;
+  /// dwls and uls: the chi-squares and indices as lavaan's WLSMV and ULSMV.
+  std::optional<least_squares_statistics> least_squares;
   std::optional<score_adequacy> adequacy;  ///< with regression scores
   Eigen::MatrixXd score_weights;           ///< p x K, when scores are asked for
 };

@@ -56,4 +56,11 @@ for (estimator in c("WLSMV", "ULSMV")) {
   }
 }
 
+# One factor for the same items: a model that does not fit, so that every
+# fit measure is away from its bound.
+for (estimator in c("WLSMV", "ULSMV")) {
+  fits <- efa(data = eight, nfactors = 1, ordered = TRUE, estimator = estimator)
+  put(paste0(tolower(estimator), "_one_fit"), fitMeasures(fits[[1]], measures))
+}
+
 close(out)

@@ -1,7 +1,7 @@
 // tarvona-efa --cor poly --method dwls|uls against lavaan's efa(ordered =
 // TRUE, estimator = "WLSMV" / "ULSMV") on the first eight survey items,
-// two factors, geomin and oblimin as efa() sets them (numbers stored by
-// tests/data/ordinal_lavaan.R).
+// two factors, geomin and oblimin as efa() sets them, and the fit of one
+// factor, which does not fit (numbers stored by tests/data/ordinal_lavaan.R).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -37,6 +37,57 @@ std::string eight_items() {
   return text;
 }
 
+json run_eight(const temp_dir& dir, const std::string& factors, const std::vector<std::string>& more) {
+  dir.write("EIGHT.dat", eight_items());
+  std::vector<std::string> args = {"EIGHT", "--cor", "poly", "--factors", factors};
+  args.insert(args.end(), more.begin(), more.end());
+  const run_result run = run_binary(TARVONA_COMPANION_BINARY, dir, args);
+  EXPECT_EQ(0, run.exit_code) << run.errors;
+  return json::parse(dir.read("EIGHT.efa.json"));
+}
+
+/// The fit against lavaan's fitMeasures, in the order the R script asks for
+/// them.
+void expect_fit(const json& fit, const std::vector<double>& lavaan, bool dwls) {
+  ASSERT_EQ(lavaan.size(), 27u);
+  const json& scaled = fit["scaled"];
+  const std::vector<std::pair<const char*, json>> ours = {
+      {"chisq", fit["chi_square"]},
+      {"df", fit["df"]},
+      {"chisq.scaled", scaled["chi_square"]},
+      {"df.scaled", scaled["df"]},
+      {"pvalue.scaled", scaled["p_value"]},
+      {"chisq.scaling.factor", scaled["scaling_factor"]},
+      {"baseline.chisq", fit["null_chi_square"]},
+      {"baseline.df", fit["null_df"]},
+      {"baseline.chisq.scaled", scaled["null_chi_square"]},
+      {"baseline.df.scaled", scaled["null_df"]},
+      {"cfi", fit["cfi"]},
+      {"tli", fit["tli"]},
+      {"cfi.scaled", scaled["cfi"]},
+      {"tli.scaled", scaled["tli"]},
+      {"rmsea", fit["rmsea"]},
+      {"rmsea.ci.lower", fit["rmsea_ci"][0]},
+      {"rmsea.ci.upper", fit["rmsea_ci"][1]},
+      {"rmsea.scaled", scaled["rmsea"]},
+      {"rmsea.ci.lower.scaled", scaled["rmsea_ci"][0]},
+      {"rmsea.ci.upper.scaled", scaled["rmsea_ci"][1]},
+      {"srmr", fit["srmr"]}};
+  const int places[] = {0, 1, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 17, 18, 19, 20, 21, 22, 26};
+  for (std::size_t s = 0; s < ours.size(); ++s) {
+    const double expected = lavaan[static_cast<std::size_t>(places[s])];
+    ASSERT_TRUE(ours[s].second.is_number()) << ours[s].first;
+    const double actual = ours[s].second.get<double>();
+    EXPECT_NEAR(actual, expected, 1e-5 * std::fabs(expected) + 1e-7) << ours[s].first;
+  }
+  // lavaan gives the standard test's p value for DWLS alone.
+  if (dwls) {
+    EXPECT_NEAR(fit["p_value"].get<double>(), lavaan[2], 1e-5 * lavaan[2] + 1e-12);
+  } else {
+    EXPECT_TRUE(fit["p_value"].is_null());
+  }
+}
+
 struct lavaan_case {
   const char* name;  ///< the reference's prefix
   std::vector<std::string> args;
@@ -49,13 +100,9 @@ TEST_P(EfaOrdinalTest, MatchesLavaan) {
   const auto reference = reference_values(read_file(std::string(TARVONA_TEST_DATA) + "/ordinal_lavaan.txt"));
   const std::string name = data.name;
   temp_dir dir;
-  dir.write("EIGHT.dat", eight_items());
-  std::vector<std::string> args = {"EIGHT", "--cor", "poly", "--factors", "2"};
-  args.insert(args.end(), data.args.begin(), data.args.end());
-  const run_result run = run_binary(TARVONA_COMPANION_BINARY, dir, args);
-  ASSERT_EQ(0, run.exit_code) << run.errors;
-  const json document = json::parse(dir.read("EIGHT.efa.json"));
+  const json document = run_eight(dir, "2", data.args);
   EXPECT_TRUE(document["converged"].get<bool>());
+  expect_fit(document["fit"], reference.at(name + "_fit"), data.args[1] == "dwls");
 
   // lavaan orders and signs the factors its own way: match each of ours
   // with its column.
@@ -106,6 +153,18 @@ INSTANTIATE_TEST_SUITE_P(
         lavaan_case{"ulsmv_geomin", {"--method", "uls", "--rotate", "geominQ", "--epsilon", "0.001", "--starts", "30"}},
         lavaan_case{"ulsmv_oblimin", {"--method", "uls", "--rotate", "oblimin"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(EfaOrdinalFitTest, OneFactorMatchesLavaan) {
+  const auto reference = reference_values(read_file(std::string(TARVONA_TEST_DATA) + "/ordinal_lavaan.txt"));
+  for (const char* method : {"dwls", "uls"}) {
+    temp_dir dir;
+    const json document = run_eight(dir, "1", {"--method", method});
+    const std::string name = std::string(method) == "dwls" ? "wlsmv" : "ulsmv";
+    SCOPED_TRACE(method);
+    EXPECT_EQ(document["fit"]["estimator"], std::string(method) == "dwls" ? "WLSMV" : "ULSMV");
+    expect_fit(document["fit"], reference.at(name + "_one_fit"), std::string(method) == "dwls");
+  }
+}
 
 }  // namespace
 }  // namespace tarvona::testing
