@@ -37,12 +37,14 @@ std::string eight_items() {
   return text;
 }
 
-json run_eight(const temp_dir& dir, const std::string& factors, const std::vector<std::string>& more) {
+json run_eight(const temp_dir& dir, const std::string& factors, const std::vector<std::string>& more,
+               std::string* report = nullptr) {
   dir.write("EIGHT.dat", eight_items());
   std::vector<std::string> args = {"EIGHT", "--cor", "poly", "--factors", factors};
   args.insert(args.end(), more.begin(), more.end());
   const run_result run = run_binary(TARVONA_COMPANION_BINARY, dir, args);
   EXPECT_EQ(0, run.exit_code) << run.errors;
+  if (report != nullptr) *report = run.output;
   return json::parse(dir.read("EIGHT.efa.json"));
 }
 
@@ -158,11 +160,29 @@ TEST(EfaOrdinalFitTest, OneFactorMatchesLavaan) {
   const auto reference = reference_values(read_file(std::string(TARVONA_TEST_DATA) + "/ordinal_lavaan.txt"));
   for (const char* method : {"dwls", "uls"}) {
     temp_dir dir;
-    const json document = run_eight(dir, "1", {"--method", method});
+    std::string report;
+    const json document = run_eight(dir, "1", {"--method", method}, &report);
     const std::string name = std::string(method) == "dwls" ? "wlsmv" : "ulsmv";
     SCOPED_TRACE(method);
     EXPECT_EQ(document["fit"]["estimator"], std::string(method) == "dwls" ? "WLSMV" : "ULSMV");
     expect_fit(document["fit"], reference.at(name + "_one_fit"), std::string(method) == "dwls");
+    if (std::string(method) == "dwls") {
+      const std::string fit = report.substr(report.find("\nFit"), report.find("\nFiles") - report.find("\nFit"));
+      EXPECT_EQ(fit,
+                "\nFit (WLSMV: the robust column is the mean- and variance-adjusted test, scaled and shifted)\n"
+                "                                      Standard        Robust\n"
+                "  Chi-square                            557.60        488.34\n"
+                "  Degrees of freedom                        20            20\n"
+                "  p                                   < 0.0001      < 0.0001\n"
+                "  Scaling factor, shift                          1.159, 7.43\n"
+                "  CFI                                   0.7106        0.6087\n"
+                "  Tucker-Lewis index                    0.5948        0.4521\n"
+                "  RMSEA                                 0.2998        0.2799\n"
+                "  RMSEA 90% interval               0.279-0.322   0.259-0.302\n"
+                "  Null model chi-square                1885.46       1224.78\n"
+                "  SRMR: 0.2063\n"
+                "  Root mean square of the off-diagonal residuals (RMSR): 0.2339\n");
+    }
   }
 }
 
