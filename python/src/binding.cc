@@ -252,7 +252,7 @@ efa_options efa_settings(int factors, const std::string& method, const py::dict&
   options.data_set = "data";
   options.factors = factors;
   if (!parse_fit_method(method, options.method))
-    throw std::invalid_argument("not a method (minres, ml, pa, pc): " + method);
+    throw std::invalid_argument("not a method (minres, ml, pa, pc, dwls, uls): " + method);
   rotation_options& chosen = options.rotation;
   for (const auto& [key, value] : rotation) {
     const std::string name = py::cast<std::string>(key);
@@ -301,6 +301,11 @@ efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int f
         for (Eigen::Index k = 0; k < p; ++k)
           input.r(j, k) = result.matrix[static_cast<std::size_t>(j * p + k)];
       input.polychoric = std::move(result);
+      // dwls and uls weigh the correlations by their asymptotic covariance,
+      // made from each observation's categories.
+      if (ordinal_least_squares(options.method))
+        input.categories = code_categories(view.values, view.observations, view.variables, view.row_stride,
+                                           view.column_stride, input.polychoric->categories);
     }
     efa_results results = analyse_correlations(std::move(input), options);
     return efa_fit(std::move(results), options);
