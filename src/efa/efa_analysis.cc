@@ -7,6 +7,7 @@
 #include "check/parallel_analysis.h"
 #include "efa/correlation_input.h"
 #include "efa/efa_error.h"
+#include "factor_rotation/criterion_by_name.h"
 
 namespace tarvona {
 
@@ -100,6 +101,8 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
     results.factors = std::max(results.parallel_count, 1);
   }
   check_factor_count(results, options);
+  Eigen::VectorXd weights;
+  Eigen::MatrixXd gamma;
 
   if (ordinal_least_squares(options.method)) {
     // The pairwise estimates, as they are weighed (not smoothed).
@@ -110,10 +113,10 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
     const Eigen::MatrixXd estimates =
         Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
             polychoric.estimates.data(), p, p);
-    const Eigen::VectorXd weights = correlation_weights(covariance, options.method);
+    weights = correlation_weights(covariance, options.method);
     results.fit = fit_factors(estimates, results.factors, options.method, weight_matrix(weights, p));
     const int size = covariance.size();
-    const Eigen::MatrixXd gamma =
+    gamma =
         Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(
             covariance.gamma.data(), size, size)
             .bottomRightCorner(covariance.correlations, covariance.correlations);
@@ -127,6 +130,19 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
   results.rotated = options.rotation.criterion != "none" && results.factors > 1;
   const Eigen::MatrixXd& pattern = results.rotation.pattern;
   const Eigen::MatrixXd& phi = results.rotation.phi;
+  if (results.least_squares) {
+    const std::string& criterion = options.rotation.criterion;
+    if (results.factors == 1) {
+      const rotation_criterion unrotated = [](const Eigen::MatrixXd& loadings) {
+        return criterion_evaluation{0.0, Eigen::MatrixXd::Zero(loadings.rows(), loadings.cols())};
+      };
+      results.standard_errors = least_squares_standard_errors(pattern, phi, unrotated, weights, gamma,
+                                                              results.input.observations);
+    } else if (!results.rotation.orthogonal && !results.rotation.normalized && criterion != "promax") {
+      results.standard_errors = least_squares_standard_errors(pattern, phi, criterion_by_name(options.rotation),
+                                                              weights, gamma, results.input.observations);
+    }
+  }
   const Eigen::MatrixXd model = pattern * phi * pattern.transpose();
   results.communalities = model.diagonal();
   results.uniquenesses = Eigen::VectorXd::Ones(r.rows()) - results.communalities;

@@ -12,6 +12,7 @@
 #include "factor_model/factor_fit.h"
 #include "factor_model/fit_statistics.h"
 #include "factor_model/least_squares_fit.h"
+#include "factor_model/rotated_standard_errors.h"
 #include "factor_model/score_weights.h"
 #include "factor_rotation/rotation.h"
 #include "polychoric/polychoric_covariance.h"
@@ -68,6 +69,10 @@ struct efa_results {
   std::optional<polychoric_covariance> covariance;
   /// dwls and uls: the chi-squares and indices as lavaan's WLSMV and ULSMV.
   std::optional<least_squares_statistics> least_squares;
+  /// dwls and uls with one factor or an oblique gradient projection rotation
+  /// without Kaiser normalisation: the robust standard errors of the pattern
+  /// and the factor correlations (in their reported order).
+  std::optional<rotated_standard_errors> standard_errors;
   std::optional<score_adequacy> adequacy;  ///< with regression scores
   Eigen::MatrixXd score_weights;           ///< p x K, when scores are asked for
 };

@@ -198,6 +198,12 @@ std::string efa_json(const efa_results& results, const efa_options& options,
   } else {
     document["score_adequacy"] = nullptr;
   }
+  if (results.least_squares) {
+    document["standard_errors"] =
+        results.standard_errors ? json{{"loadings", matrix_json(results.standard_errors->loadings)},
+                                       {"phi", matrix_json(results.standard_errors->phi)}}
+                                : json(nullptr);
+  }
   document["residuals"] = matrix_json(results.residuals);
   document["files"] = files;
   // Labels are bytes, not text: one that is not UTF-8 is written with

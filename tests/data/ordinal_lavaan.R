@@ -61,6 +61,8 @@ for (estimator in c("WLSMV", "ULSMV")) {
 for (estimator in c("WLSMV", "ULSMV")) {
   fits <- efa(data = eight, nfactors = 1, ordered = TRUE, estimator = estimator)
   put(paste0(tolower(estimator), "_one_fit"), fitMeasures(fits[[1]], measures))
+  solution <- standardizedSolution(fits[[1]])
+  put(paste0(tolower(estimator), "_one_loading_se"), solution$se[solution$op == "=~"])
 }
 
 close(out)

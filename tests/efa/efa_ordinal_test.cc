@@ -141,6 +141,20 @@ TEST_P(EfaOrdinalTest, MatchesLavaan) {
         << "residual variance " << i;
   }
   EXPECT_NEAR(sign[0] * sign[1] * document["phi"][0][1].get<double>(), reference.at(name + "_phi")[0], 1e-4);
+  // The robust standard errors: lavaan stops its rotation at a gradient of
+  // 1e-5 and its errors move from one run of its random starts to the next
+  // (oblimin's phi error from 0.0628 to 0.0641 in four runs); the exact
+  // sandwich is checked with one factor.
+  const json& errors = document["standard_errors"];
+  const std::vector<double>& loading_errors = reference.at(name + "_loading_se");
+  for (std::size_t i = 0; i < 8; ++i) {
+    for (std::size_t k = 0; k < 2; ++k) {
+      const double expected = loading_errors[i * 2 + (best_order == 0 ? k : 1 - k)];
+      EXPECT_NEAR(errors["loadings"][i][k].get<double>(), expected, 0.02 * expected) << "error " << i << ", " << k;
+    }
+  }
+  const double phi_error = reference.at(name + "_phi_se")[0];
+  EXPECT_NEAR(errors["phi"][0][1].get<double>(), phi_error, 0.04 * phi_error);
   // The thresholds are the items' own (saturated).
   const std::vector<double>& thresholds = reference.at("gamma_thresholds");
   EXPECT_NEAR(document["thresholds"]["SLEEP"][0].get<double>(), thresholds[0], 1e-12);
@@ -166,6 +180,9 @@ TEST(EfaOrdinalFitTest, OneFactorMatchesLavaan) {
     SCOPED_TRACE(method);
     EXPECT_EQ(document["fit"]["estimator"], std::string(method) == "dwls" ? "WLSMV" : "ULSMV");
     expect_fit(document["fit"], reference.at(name + "_one_fit"), std::string(method) == "dwls");
+    const std::vector<double>& errors = reference.at(name + "_one_loading_se");
+    for (std::size_t i = 0; i < 8; ++i)
+      EXPECT_NEAR(document["standard_errors"]["loadings"][i][0].get<double>(), errors[i], 1e-5 * errors[i]) << i;
     if (std::string(method) == "dwls") {
       const std::string fit = report.substr(report.find("\nFit"), report.find("\nFiles") - report.find("\nFit"));
       EXPECT_EQ(fit,
