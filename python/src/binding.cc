@@ -279,7 +279,7 @@ efa_options efa_settings(int factors, const std::string& method, const py::dict&
   options.factors = factors;
   options.threads = checked_threads(threads);
   if (!parse_fit_method(method, options.method))
-    throw std::invalid_argument("not a method (minres, ml, pa, pc): " + method);
+    throw std::invalid_argument("not a method (minres, ml, pa, pc, dwls, uls): " + method);
   rotation_options& chosen = options.rotation;
   for (const auto& [key, value] : rotation) {
     const std::string name = py::cast<std::string>(key);
@@ -352,6 +352,11 @@ efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int f
       for (Eigen::Index j = 0; j < p; ++j)
         for (std::size_t i = 0; i < n; ++i)
           input.item_columns[static_cast<std::size_t>(j) * n + i] = view.at(static_cast<long long>(i), static_cast<int>(j));
+      // dwls and uls weigh the correlations by their asymptotic covariance,
+      // made from each observation's categories.
+      if (ordinal_least_squares(options.method))
+        input.categories = code_categories(view.values, view.observations, view.variables, view.row_stride,
+                                           view.column_stride, input.polychoric->categories);
     }
     efa_results results = analyse_correlations(std::move(input), options);
     if (options.bootstrap) results.intervals = bootstrap_solution(rows_of(view), results, options);

@@ -426,8 +426,11 @@ def efa(data=None, n_factors=None, *, correlation=None, n_obs=None, method="minr
         A correlation matrix to factor instead of data.
     n_obs : int, optional
         The observations behind ``correlation``.
-    method : {"minres", "ml", "pa", "pc"}
-        Minimum residual, maximum likelihood, principal axes or components.
+    method : {"minres", "ml", "pa", "pc", "dwls", "uls"}
+        Minimum residual, maximum likelihood, principal axes or components;
+        with ``cor="polychoric"`` also diagonally weighted or unweighted least
+        squares, with the robust fit of lavaan's WLSMV and ULSMV
+        (``fit["scaled"]``).
     rotation : str
         varimax, quartimax, equamax, geominT, bentlerT (orthogonal), oblimin,
         quartimin, geominQ, bentlerQ, promax (oblique) or none.

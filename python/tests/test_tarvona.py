@@ -335,3 +335,13 @@ def test_docstring_examples_run():
 
     failed, attempted = doctest.testmod(tarvona._api)
     assert attempted > 0 and failed == 0
+
+
+@pytest.mark.parametrize("method", ["dwls", "uls"])
+def test_ordinal_least_squares_equals_the_companion(tmp_path, survey, method):
+    expected = companion(tmp_path, "efa", "--factors", "3", "--cor", "poly", "--method", method)
+    result = tarvona.efa(survey, 3, cor="polychoric", method=method)
+    assert result.to_dict() == without_files(expected)
+    assert expected["fit"]["estimator"] == {"dwls": "WLSMV", "uls": "ULSMV"}[method]
+    with pytest.raises(ValueError, match=f"{method} fits the polychoric correlations"):
+        tarvona.efa(survey, 3, method=method)

@@ -13,6 +13,7 @@
 #include "matrix/matrix.h"
 #include "polychoric/missing_answers.h"
 #include "polychoric/ordinal_data.h"
+#include "polychoric/polychoric_covariance.h"
 #include "run/data_set_name.h"
 #include "text/number_text.h"
 
@@ -36,7 +37,7 @@ struct value_keeper : observation_visitor {
 }  // namespace
 
 efa_input read_data_set(const std::string& data_set, bool polychoric, missing_method missing, int threads,
-                        std::vector<double>* values) {
+                        std::vector<double>* values, bool categories) {
   data_file file(data_file_name(data_set));
   value_keeper keeper;
   keeper.values = values;
@@ -53,21 +54,27 @@ efa_input read_data_set(const std::string& data_set, bool polychoric, missing_me
   // A constant variable is named before the tables are looked at.
   ordinal_data data;
   std::vector<double> rows;
+  std::optional<category_codes> codes;
   {
     const int items = static_cast<int>(file.labels().size());
     category_table_stream stream(items);
+    std::optional<category_code_stream> code_stream;
+    if (categories) code_stream.emplace(items);
     // The answers are kept row by row too: the default number of factors
     // comes from resampling them, and a bootstrap draws from them.
     struct feed : observation_visitor {
       category_table_stream* stream;
+      category_code_stream* codes;
       std::vector<double> rows;
       int items = 0;
       void visit(std::string_view, const double* row) override {
         stream->add(row);
+        if (codes != nullptr) codes->add(row);
         rows.insert(rows.end(), row, row + items);
       }
     } visitor;
     visitor.stream = &stream;
+    visitor.codes = code_stream ? &*code_stream : nullptr;
     visitor.items = items;
     data_request request = plain;
     request.visitor = &visitor;
@@ -77,6 +84,7 @@ efa_input read_data_set(const std::string& data_set, bool polychoric, missing_me
     data.table = file.read(request);
     efa_input checked = input_from_table(data.table, data_set_base_name(data_set));
     data.polychoric = polychoric_correlations(stream.finish(), checked.names, threads);
+    if (code_stream) codes = code_stream->finish(data.polychoric.categories);
     rows = std::move(visitor.rows);
   }
   efa_input input = input_from_table(std::move(data.table), data_set_base_name(data_set));
@@ -87,6 +95,7 @@ efa_input read_data_set(const std::string& data_set, bool polychoric, missing_me
     for (Eigen::Index k = 0; k < p; ++k)
       input.r(j, k) = data.polychoric.matrix[static_cast<std::size_t>(j * p + k)];
   input.polychoric = std::move(data.polychoric);
+  input.categories = std::move(codes);
   return input;
 }
 

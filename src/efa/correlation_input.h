@@ -15,13 +15,15 @@ namespace tarvona {
 
 /// DATASET.dat through the correlation pass; names a constant variable.
 /// With `polychoric`, r is the items' polychoric matrix (smoothed when it is
-/// not positive definite), from the same pass.
+/// not positive definite), from the same pass; with `categories` as well,
+/// each observation's categories are kept (what the asymptotic covariance
+/// of the polychoric correlations is computed from).
 /// Missing values are treated by `missing`; a pairwise matrix that is not
 /// positive definite is smoothed as a polychoric one is. With `values`, the
 /// observations are kept there too, row after row.
 efa_input read_data_set(const std::string& data_set, bool polychoric = false,
                         missing_method missing = missing_method::pairwise, int threads = 1,
-                        std::vector<double>* values = nullptr);
+                        std::vector<double>* values = nullptr, bool categories = false);
 
 /// `observations` x `variables` values stored row after row, as columns
 /// (each variable's values after the previous one's).

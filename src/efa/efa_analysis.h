@@ -12,9 +12,12 @@
 #include "data_set/data_table.h"
 #include "factor_model/factor_fit.h"
 #include "factor_model/fit_statistics.h"
+#include "factor_model/least_squares_fit.h"
+#include "factor_model/rotated_standard_errors.h"
 #include "factor_model/score_weights.h"
 #include "efa/solution_intervals.h"
 #include "factor_rotation/rotation.h"
+#include "polychoric/polychoric_covariance.h"
 #include "polychoric/polychoric_matrix.h"
 
 namespace tarvona {
@@ -55,6 +58,8 @@ struct efa_input {
   /// With --cor poly from data: each item's answers, item after item; the
   /// default number of factors resamples them.
   std::vector<double> item_columns;
+  /// With --cor poly and dwls or uls: each observation's categories.
+  std::optional<category_codes> categories;
   std::vector<double> means;  ///< of the data (for the scores)
   std::vector<double> standard_deviations;
   /// The data's missing values (none from a correlation matrix file).
@@ -77,6 +82,15 @@ struct efa_results {
   Eigen::VectorXd ss_loadings;  ///< diag(phi pattern' pattern)
   Eigen::MatrixXd residuals;    ///< R - pattern phi pattern'
   fit_statistics statistics;
+  /// dwls and uls: the asymptotic covariance of the thresholds and
+  /// polychoric correlations the fit was weighed and tested with.
+  std::optional<polychoric_covariance> covariance;
+  /// dwls and uls: the chi-squares and indices as lavaan's WLSMV and ULSMV.
+  std::optional<least_squares_statistics> least_squares;
+  /// dwls and uls with one factor or an oblique gradient projection rotation
+  /// without Kaiser normalisation: the robust standard errors of the pattern
+  /// and the factor correlations (in their reported order).
+  std::optional<rotated_standard_errors> standard_errors;
   std::optional<score_adequacy> adequacy;  ///< with regression scores
   Eigen::MatrixXd score_weights;           ///< p x K, when scores are asked for
   /// Factor score determinacy: the correlation of each factor with its
@@ -84,6 +98,9 @@ struct efa_results {
   Eigen::VectorXd determinacy;
   std::optional<solution_intervals> intervals;  ///< with a bootstrap
 };
+
+/// dwls and uls, the least-squares fits of polychoric correlations.
+bool ordinal_least_squares(fit_method method);
 
 /// Reads the input and computes everything; throws efa_error (or the
 /// program's error exits) when the input cannot be used.

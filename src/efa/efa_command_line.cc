@@ -68,7 +68,7 @@ int parse_efa_command_line(int argc, const char* const* argv, efa_options& optio
   app.add_option("DATASET", options.data_set, "the data set: DATASET.dat")->required()->type_name("");
   app.add_option("-n,--factors", factors, "factors to fit (default: parallel\nanalysis, as tarvona-check)")
       ->type_name("K");
-  app.add_option("--method", method, "minres, ml, pa or pc (default minres)")->type_name("NAME");
+  app.add_option("--method", method, "minres, ml, pa, pc, or with --cor poly\ndwls or uls (default minres)")->type_name("NAME");
   app.add_option("--rotate", options.rotation.criterion, "rotation criterion (default oblimin)")
       ->type_name("NAME");
   app.add_option("--gamma", gamma, "oblimin's gamma (default 0)")->type_name("G");
@@ -107,7 +107,7 @@ int parse_efa_command_line(int argc, const char* const* argv, efa_options& optio
     if (!data_set_base_name(options.data_set, base, &name_error)) throw CLI::ValidationError(name_error);
     if (!factors.empty()) options.factors = whole_number("--factors", factors, 1, 100000);
     if (!parse_fit_method(method, options.method))
-      throw CLI::ValidationError("--method", "not minres, ml, pa or pc: " + method);
+      throw CLI::ValidationError("--method", "not minres, ml, pa, pc, dwls or uls: " + method);
     bool known = false;
     for (const std::string& name : rotation_names()) known = known || name == options.rotation.criterion;
     if (!known)

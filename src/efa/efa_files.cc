@@ -121,6 +121,40 @@ std::vector<std::string> write_matrix_files(const efa_results& results, const ef
   return written;
 }
 
+namespace {
+
+json test_json(const least_squares_test& test) {
+  json out;
+  out["chi_square"] = test.chi_square;
+  out["df"] = test.df;
+  out["p_value"] = number(test.p_value);
+  out["cfi"] = test.cfi;
+  out["tli"] = test.tli;
+  out["rmsea"] = test.rmsea;
+  out["rmsea_ci"] = json::array({test.rmsea_lower, test.rmsea_upper});
+  out["null_chi_square"] = test.baseline_chi_square;
+  out["null_df"] = test.baseline_df;
+  return out;
+}
+
+// dwls and uls: the chi-square and the indices made from it are the
+// least-squares test's (lavaan's), the mean- and variance-adjusted ones
+// under "scaled"; the likelihood-based objective and BIC do not apply.
+void add_least_squares_fit(json& fit, const least_squares_statistics& statistics, fit_method method) {
+  const json standard = test_json(statistics.standard);
+  for (const auto& [key, value] : standard.items()) fit[key] = value;
+  fit["estimator"] = method == fit_method::dwls ? "WLSMV" : "ULSMV";
+  fit["objective"] = statistics.objective;
+  fit["bic"] = nullptr;
+  fit["srmr"] = statistics.srmr;
+  json scaled = test_json(statistics.scaled);
+  scaled["scaling_factor"] = statistics.scaling_factor;
+  scaled["shift"] = statistics.shift;
+  fit["scaled"] = scaled;
+}
+
+}  // namespace
+
 std::string efa_json(const efa_results& results, const efa_options& options,
                      const std::vector<std::string>& files) {
   const rotation_options& rotation = options.rotation;
@@ -153,6 +187,7 @@ std::string efa_json(const efa_results& results, const efa_options& options,
   fit["null_df"] = statistics.null_df;
   fit["not_defined"] =
       statistics.undefined_reason.empty() ? json(nullptr) : json(statistics.undefined_reason);
+  if (results.least_squares) add_least_squares_fit(fit, *results.least_squares, results.fit.method);
 
   const double p = static_cast<double>(results.input.names.size());
   Eigen::VectorXd proportion = results.ss_loadings / p;
@@ -209,6 +244,13 @@ std::string efa_json(const efa_results& results, const efa_options& options,
   }
   document["determinacy"] = vector_json(results.determinacy);
   add_intervals_json(document, results.intervals);
+  // dwls and uls: the robust standard errors, unless a bootstrap gave its own.
+  if (results.least_squares && !results.intervals) {
+    document["standard_errors"] =
+        results.standard_errors ? json{{"loadings", matrix_json(results.standard_errors->loadings)},
+                                       {"phi", matrix_json(results.standard_errors->phi)}}
+                                : json(nullptr);
+  }
   document["residuals"] = matrix_json(results.residuals);
   document["files"] = files;
   // Labels are bytes, not text: one that is not UTF-8 is written with

@@ -47,6 +47,10 @@ const char* method_title(fit_method method) {
       return "pa (iterated principal axes)";
     case fit_method::pc:
       return "pc (principal components)";
+    case fit_method::dwls:
+      return "dwls (diagonally weighted least squares)";
+    case fit_method::uls:
+      return "uls (unweighted least squares)";
   }
   return "";
 }
@@ -268,6 +272,39 @@ std::string loading_intervals_block(const efa_results& results) {
   return out;
 }
 
+// dwls and uls: the least-squares test in lavaan's terms, the robust
+// (mean- and variance-adjusted) column beside the standard one.
+std::string least_squares_fit_block(const efa_results& results) {
+  const least_squares_statistics& fit = *results.least_squares;
+  const bool dwls = results.fit.method == fit_method::dwls;
+  std::string out = std::string("\nFit (") + (dwls ? "WLSMV" : "ULSMV") +
+                    ": the robust column is the mean- and variance-adjusted test, scaled and shifted)\n";
+  const int width = 14;
+  const auto line = [&](const std::string& label, const std::string& standard, const std::string& robust) {
+    out += "  " + left(label, 30) + align_right(standard, width) + align_right(robust, width) + "\n";
+  };
+  const auto p_text = [](const std::optional<double>& p) {
+    if (!p) return std::string("-");
+    return *p < 0.00005 ? std::string("< 0.0001") : fixed(*p, 4);
+  };
+  const auto interval = [](const least_squares_test& test) {
+    return fixed(test.rmsea_lower, 3) + "-" + fixed(test.rmsea_upper, 3);
+  };
+  line("", "Standard", "Robust");
+  line("Chi-square", fixed(fit.standard.chi_square, 2), fixed(fit.scaled.chi_square, 2));
+  line("Degrees of freedom", fixed(fit.standard.df, 0), fixed(fit.scaled.df, 0));
+  line("p", p_text(fit.standard.p_value), p_text(fit.scaled.p_value));
+  line("Scaling factor, shift", "", fixed(fit.scaling_factor, 3) + ", " + fixed(fit.shift, 2));
+  line("CFI", fixed(fit.standard.cfi, 4), fixed(fit.scaled.cfi, 4));
+  line("Tucker-Lewis index", fixed(fit.standard.tli, 4), fixed(fit.scaled.tli, 4));
+  line("RMSEA", fixed(fit.standard.rmsea, 4), fixed(fit.scaled.rmsea, 4));
+  line("RMSEA 90% interval", interval(fit.standard), interval(fit.scaled));
+  line("Null model chi-square", fixed(fit.standard.baseline_chi_square, 2), fixed(fit.scaled.baseline_chi_square, 2));
+  out += "  SRMR: " + fixed(fit.srmr, 4) + "\n";
+  out += "  Root mean square of the off-diagonal residuals (RMSR): " + fixed(results.statistics.rmsr, 4) + "\n";
+  return out;
+}
+
 std::string adequacy_block(const efa_results& results) {
   if (!results.adequacy) return "";
   const score_adequacy& adequacy = *results.adequacy;
@@ -333,7 +370,7 @@ std::string format_efa_report(const efa_results& results, const efa_options& opt
     out += square_block("Structure (correlations of the variables with the factors), sorted",
                         results.rotation.structure, results.input.names, true, results.rotation.pattern);
   }
-  out += fit_block(results);
+  out += results.least_squares ? least_squares_fit_block(results) : fit_block(results);
   out += determinacy_block(results);
   out += bootstrap_block(results);
   if (options.show_intervals && results.intervals) out += loading_intervals_block(results);

@@ -8,6 +8,7 @@
 #include "factor_model/maximum_likelihood.h"
 #include "factor_model/minimum_residual.h"
 #include "factor_model/principal_axes.h"
+#include "factor_model/weighted_least_squares.h"
 #include "matrix/matrix.h"
 
 namespace tarvona {
@@ -63,12 +64,17 @@ std::string_view fit_method_name(fit_method method) {
       return "pa";
     case fit_method::pc:
       return "pc";
+    case fit_method::dwls:
+      return "dwls";
+    case fit_method::uls:
+      return "uls";
   }
   return "minres";
 }
 
 bool parse_fit_method(std::string_view name, fit_method& method) {
-  for (fit_method candidate : {fit_method::minres, fit_method::ml, fit_method::pa, fit_method::pc}) {
+  for (fit_method candidate :
+       {fit_method::minres, fit_method::ml, fit_method::pa, fit_method::pc, fit_method::dwls, fit_method::uls}) {
     if (name == fit_method_name(candidate)) {
       method = candidate;
       return true;
@@ -77,7 +83,7 @@ bool parse_fit_method(std::string_view name, fit_method& method) {
   return false;
 }
 
-factor_fit fit_factors(const Eigen::MatrixXd& r, int factors, fit_method method) {
+factor_fit fit_factors(const Eigen::MatrixXd& r, int factors, fit_method method, const Eigen::MatrixXd& weights) {
   if (factors < 1 || factors > r.rows())
     throw std::invalid_argument("the number of factors must be from 1 to " + std::to_string(r.rows()));
   factor_fit fit;
@@ -94,7 +100,14 @@ factor_fit fit_factors(const Eigen::MatrixXd& r, int factors, fit_method method)
     case fit_method::pc:
       fit = fit_principal_components(r, factors);
       break;
+    case fit_method::dwls:
+      fit = fit_weighted_least_squares(r, weights, factors);
+      break;
+    case fit_method::uls:
+      fit = fit_weighted_least_squares(r, Eigen::MatrixXd::Ones(r.rows(), r.rows()), factors);
+      break;
   }
+  fit.method = method;
   align(fit.loadings);
   fit.communalities = fit.loadings.rowwise().squaredNorm();
   fit.uniquenesses = Eigen::VectorXd::Ones(r.rows()) - fit.communalities;

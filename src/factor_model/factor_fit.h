@@ -1,6 +1,7 @@
 // Common-factor models fitted to a correlation matrix: minimum residual
 // (unweighted least squares), maximum likelihood, iterated principal axes,
-// and principal components through the program's own extraction stage.
+// principal components through the program's own extraction stage, and
+// diagonally weighted or unweighted least squares on polychoric correlations.
 #pragma once
 
 #include <Eigen/Dense>
@@ -10,9 +11,9 @@
 
 namespace tarvona {
 
-enum class fit_method { minres, ml, pa, pc };
+enum class fit_method { minres, ml, pa, pc, dwls, uls };
 
-/// "minres", "ml", "pa", "pc".
+/// "minres", "ml", "pa", "pc", "dwls", "uls".
 std::string_view fit_method_name(fit_method method);
 /// The method a command-line name gives; false for an unknown name.
 bool parse_fit_method(std::string_view name, fit_method& method);
@@ -31,7 +32,9 @@ struct factor_fit {
 
 /// Fits `factors` factors to the correlation matrix `r` (p x p, positive
 /// definite, unit diagonal; the caller checks). Throws std::invalid_argument
-/// when `factors` is not between 1 and p.
-factor_fit fit_factors(const Eigen::MatrixXd& r, int factors, fit_method method);
+/// when `factors` is not between 1 and p. dwls weighs each correlation's
+/// residual by `weights` (p x p); uls weighs them alike.
+factor_fit fit_factors(const Eigen::MatrixXd& r, int factors, fit_method method,
+                       const Eigen::MatrixXd& weights = Eigen::MatrixXd());
 
 }  // namespace tarvona
