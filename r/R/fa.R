@@ -55,17 +55,10 @@ fa <- function(r, nfactors = 1, n.obs = NA, n.iter = 1, rotate = "oblimin", scor
     solution <- .fa_correlations(r, as.integer(n.obs), nfactors, fm, settings)
   } else {
     x.matrix <- .data_matrix(r, "fa")
-    if (cor == "poly") .refuse_correct("fa", correct)
     solution <- .fa_data(x.matrix, nfactors, fm, settings, cor == "poly")
     n.obs <- nrow(x.matrix)
   }
   .fa_object(solution, x.matrix, nfactors, n.obs, rotate, scores, fm, hyper, cl, warnings)
-}
-
-# The polychoric estimates add nothing to empty cells.
-.refuse_correct <- function(fn, correct) {
-  .refuse(fn, c(correct = .changed(as.numeric(correct), 0)),
-          why = "Tarvona's polychoric correlations add nothing to empty cells: give correct = 0")
 }
 
 # psych's object from the library's solution: the fit statistics are
@@ -90,7 +83,8 @@ fa <- function(r, nfactors = 1, n.obs = NA, n.iter = 1, rotate = "oblimin", scor
   model <- unclass(loadings) %*% (if (is.null(Phi)) diag(nfactors) else Phi) %*% t(unclass(loadings))
 
   np.obs <- if (nrow(x.matrix) == ncol(x.matrix) && .is_correlation(x.matrix)) NULL else psych::pairwiseCount(x.matrix)
-  result <- psych::factor.stats(r, loadings, Phi, n.obs = n.obs, np.obs = np.obs, alpha = 0.1)
+  # As in psych, Phi reaches factor.stats without its names.
+  result <- psych::factor.stats(r, loadings, unname(Phi), n.obs = n.obs, np.obs = np.obs, alpha = 0.1)
   s <- solution$statistics
   result$dof <- s$dof
   result$chi <- s$chi
@@ -110,7 +104,8 @@ fa <- function(r, nfactors = 1, n.obs = NA, n.iter = 1, rotate = "oblimin", scor
   result$rotation <- rotate
   result$hyperplane <- if (nfactors != 1) colSums(abs(unclass(loadings)) < hyper) else sum(abs(loadings) < hyper)
   result$communality <- setNames(solution$communalities, names_r)
-  result$communalities <- setNames(rowSums(unrotated^2), names_r)
+  # psych's principal axes give the sum of the communalities here.
+  result$communalities <- if (fm == "pa") sum(unrotated^2) else setNames(rowSums(unrotated^2), names_r)
   result$uniquenesses <- setNames(solution$uniquenesses, names_r)
   S <- r
   diag(S) <- rowSums(unrotated^2)
@@ -120,7 +115,7 @@ fa <- function(r, nfactors = 1, n.obs = NA, n.iter = 1, rotate = "oblimin", scor
   dimnames(model) <- list(names_r, names_r)
   result$model <- model
   result$fm <- fm
-  result$rot.mat <- unname(rot.mat)
+  if (rotate != "none" && nfactors > 1) result$rot.mat <- unname(rot.mat)
   if (!is.null(Phi)) result$Phi <- Phi
   Structure <- if (is.null(Phi)) unclass(loadings) else unclass(loadings) %*% Phi
   class(Structure) <- "loadings"

@@ -9,7 +9,8 @@ polychoric <- function(x, y = NULL, smooth = TRUE, global = TRUE, polycor = FALS
                           polycor = !isFALSE(polycor), ML = !isFALSE(ML), std.err = !isFALSE(std.err),
                           weight = !is.null(weight)),
           why = "Tarvona estimates each pair in two steps from global thresholds, smoothed when needed")
-  .refuse_correct("polychoric", correct)
+  # With global thresholds psych adds `correct` to no cell either: it is
+  # accepted as psych accepts it.
   x <- .data_matrix(x, "polychoric")
   estimated <- .polychoric(x)
   .poly_object(estimated, x, cl)
