@@ -10,6 +10,18 @@ Rcpp::Rostream<true>&  Rcpp::Rcout = Rcpp::Rcpp_cout_get();
 Rcpp::Rostream<false>& Rcpp::Rcerr = Rcpp::Rcpp_cerr_get();
 #endif
 
+// adequacy
+Rcpp::List adequacy(Rcpp::NumericMatrix r, int observations);
+RcppExport SEXP _tarvona_adequacy(SEXP rSEXP, SEXP observationsSEXP) {
+BEGIN_RCPP
+    Rcpp::RObject rcpp_result_gen;
+    Rcpp::RNGScope rcpp_rngScope_gen;
+    Rcpp::traits::input_parameter< Rcpp::NumericMatrix >::type r(rSEXP);
+    Rcpp::traits::input_parameter< int >::type observations(observationsSEXP);
+    rcpp_result_gen = Rcpp::wrap(adequacy(r, observations));
+    return rcpp_result_gen;
+END_RCPP
+}
 // fa_data
 Rcpp::List fa_data(Rcpp::NumericMatrix values, int factors, std::string fm, Rcpp::List rotation, bool poly);
 RcppExport SEXP _tarvona_fa_data(SEXP valuesSEXP, SEXP factorsSEXP, SEXP fmSEXP, SEXP rotationSEXP, SEXP polySEXP) {
@@ -64,6 +76,7 @@ END_RCPP
 }
 
 static const R_CallMethodDef CallEntries[] = {
+    {"_tarvona_adequacy", (DL_FUNC) &_tarvona_adequacy, 2},
     {"_tarvona_fa_data", (DL_FUNC) &_tarvona_fa_data, 5},
     {"_tarvona_fa_correlations", (DL_FUNC) &_tarvona_fa_correlations, 5},
     {"_tarvona_polychoric", (DL_FUNC) &_tarvona_polychoric, 1},

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "check/adequacy.h"
 #include "data_set/data_table.h"
 #include "efa/correlation_input.h"
 #include "efa/efa_analysis.h"
@@ -133,7 +134,30 @@ Rcpp::List fit_list(const efa_results& results) {
   return out;
 }
 
+Eigen::MatrixXd from_r(const Rcpp::NumericMatrix& r) {
+  Eigen::MatrixXd out(r.nrow(), r.ncol());
+  for (int j = 0; j < r.ncol(); ++j)
+    for (int i = 0; i < r.nrow(); ++i) out(i, j) = r(i, j);
+  return out;
+}
+
 }  // namespace
+
+// Bartlett's test, the KMO measure and each variable's MSA of a correlation
+// matrix of `observations` observations, as tarvona-check reports them.
+// [[Rcpp::export(.adequacy)]]
+Rcpp::List adequacy(Rcpp::NumericMatrix r, int observations) {
+  if (r.nrow() != r.ncol() || r.nrow() < 2) throw std::invalid_argument("the correlation matrix must be square");
+  const Eigen::MatrixXd matrix_values = from_r(r);
+  return run_library([&] {
+    const adequacy_result result = assess_adequacy(matrix_values, observations);
+    return Rcpp::List::create(
+        Rcpp::Named("singular") = result.singular(), Rcpp::Named("kmo") = result.singular() ? NA_REAL : result.kmo,
+        Rcpp::Named("msa") = to_r(result.msa), Rcpp::Named("bartlett_defined") = result.bartlett_defined,
+        Rcpp::Named("chisq") = result.chi_square, Rcpp::Named("df") = result.degrees_of_freedom,
+        Rcpp::Named("p.value") = result.p_value);
+  });
+}
 
 // [[Rcpp::export(.fa_data)]]
 Rcpp::List fa_data(Rcpp::NumericMatrix values, int factors, std::string fm, Rcpp::List rotation, bool poly) {
