@@ -9,7 +9,7 @@ test_that("KMO gives psych's measures, anti-image and print", {
       expect_identical(attributes(unclass(ours[[field]])), attributes(unclass(theirs[[field]])), label = field)
       expect_lt(relative_difference(ours[[field]], theirs[[field]]), 1e-12, label = field)
     }
-    expect_identical(capture.output(print(ours))[-1], capture.output(print(theirs))[-1])
+    expect_identical(capture.output(print(ours))[-2], capture.output(print(theirs))[-2])
   }
 })
 
