@@ -5,12 +5,12 @@
     .Call(`_tarvona_adequacy`, r, observations)
 }
 
-.fa_data <- function(values, factors, fm, rotation, poly) {
-    .Call(`_tarvona_fa_data`, values, factors, fm, rotation, poly)
+.fa_data <- function(values, factors, fm, rotation, poly, scores) {
+    .Call(`_tarvona_fa_data`, values, factors, fm, rotation, poly, scores)
 }
 
-.fa_correlations <- function(r, observations, factors, fm, rotation) {
-    .Call(`_tarvona_fa_correlations`, r, observations, factors, fm, rotation)
+.fa_correlations <- function(r, observations, factors, fm, rotation, scores) {
+    .Call(`_tarvona_fa_correlations`, r, observations, factors, fm, rotation, scores)
 }
 
 .polychoric <- function(values) {

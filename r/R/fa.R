@@ -5,6 +5,8 @@
                    "oblimin", "quartimin", "geominQ", "bentlerQ", "promax")
 .fa_methods <- c("minres", "ml", "pa", "pc")
 .fa_column_prefix <- c(minres = "MR", ml = "ML", pa = "PA", pc = "PC")
+.score_method <- c(regression = "regression", Thurstone = "regression", tenBerge = "tenberge",
+                   Bartlett = "bartlett")
 
 # The rotation settings GPArotation and psych take through `...`, as the
 # library names them; anything else in `...` is refused.
@@ -52,13 +54,30 @@ fa <- function(r, nfactors = 1, n.obs = NA, n.iter = 1, rotate = "oblimin", scor
     r <- as.matrix(r)
     if (is.null(colnames(r))) colnames(r) <- paste0("V", seq_len(ncol(r)))
     x.matrix <- r
-    solution <- .fa_correlations(r, as.integer(n.obs), nfactors, fm, settings)
+    solution <- .fa_correlations(r, as.integer(n.obs), nfactors, fm, settings, .score_method[[scores]])
   } else {
     x.matrix <- .data_matrix(r, "fa")
-    solution <- .fa_data(x.matrix, nfactors, fm, settings, cor == "poly")
+    # psych weighs polychoric factors by the data's Pearson correlations:
+    # those weights are psych's factor.scores'.
+    solution <- .fa_data(x.matrix, nfactors, fm, settings, cor == "poly",
+                         if (cor == "poly") "" else .score_method[[scores]])
     n.obs <- nrow(x.matrix)
   }
   .fa_object(solution, x.matrix, nfactors, n.obs, rotate, scores, fm, hyper, cl, warnings)
+}
+
+# psych's factor.scores from the library's weights: the scores of the
+# standardised data (none for a correlation matrix) and R2, psych's
+# diag(W' S) with its values outside (0, 1] set to NA.
+.factor_scores <- function(x.matrix, w, S, names_r, factor_names) {
+  dimnames(w) <- list(names_r, factor_names)
+  R2 <- diag(t(w) %*% S)
+  if (any(R2 > 1) || (prod(!is.nan(R2)) < 1) || (prod(R2) < 0)) {
+    R2[abs(R2) > 1] <- NA
+    R2[R2 <= 0] <- NA
+  }
+  square <- nrow(x.matrix) == ncol(x.matrix) && .is_correlation(x.matrix)
+  list(scores = if (square) NULL else scale(x.matrix) %*% w, weights = w, R2 = R2)
 }
 
 # psych's object from the library's solution: the fit statistics are
@@ -121,7 +140,11 @@ fa <- function(r, nfactors = 1, n.obs = NA, n.iter = 1, rotate = "oblimin", scor
   class(Structure) <- "loadings"
   result$Structure <- Structure
   result$method <- scores
-  fs <- psych::factor.scores(x.matrix, f = loadings, Phi = Phi, method = scores)
+  fs <- if (is.null(solution$weights)) {
+    psych::factor.scores(x.matrix, f = loadings, Phi = Phi, method = scores)
+  } else {
+    .factor_scores(x.matrix, solution$weights, unclass(Structure), names_r, factor_names)
+  }
   if (is.null(fs$R2)) fs$R2 <- NA
   result$R2.scores <- fs$R2
   result$weights <- fs$weights

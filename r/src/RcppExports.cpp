@@ -23,8 +23,8 @@ BEGIN_RCPP
 END_RCPP
 }
 // fa_data
-Rcpp::List fa_data(Rcpp::NumericMatrix values, int factors, std::string fm, Rcpp::List rotation, bool poly);
-RcppExport SEXP _tarvona_fa_data(SEXP valuesSEXP, SEXP factorsSEXP, SEXP fmSEXP, SEXP rotationSEXP, SEXP polySEXP) {
+Rcpp::List fa_data(Rcpp::NumericMatrix values, int factors, std::string fm, Rcpp::List rotation, bool poly, std::string scores);
+RcppExport SEXP _tarvona_fa_data(SEXP valuesSEXP, SEXP factorsSEXP, SEXP fmSEXP, SEXP rotationSEXP, SEXP polySEXP, SEXP scoresSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
@@ -33,13 +33,14 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< std::string >::type fm(fmSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type rotation(rotationSEXP);
     Rcpp::traits::input_parameter< bool >::type poly(polySEXP);
-    rcpp_result_gen = Rcpp::wrap(fa_data(values, factors, fm, rotation, poly));
+    Rcpp::traits::input_parameter< std::string >::type scores(scoresSEXP);
+    rcpp_result_gen = Rcpp::wrap(fa_data(values, factors, fm, rotation, poly, scores));
     return rcpp_result_gen;
 END_RCPP
 }
 // fa_correlations
-Rcpp::List fa_correlations(Rcpp::NumericMatrix r, int observations, int factors, std::string fm, Rcpp::List rotation);
-RcppExport SEXP _tarvona_fa_correlations(SEXP rSEXP, SEXP observationsSEXP, SEXP factorsSEXP, SEXP fmSEXP, SEXP rotationSEXP) {
+Rcpp::List fa_correlations(Rcpp::NumericMatrix r, int observations, int factors, std::string fm, Rcpp::List rotation, std::string scores);
+RcppExport SEXP _tarvona_fa_correlations(SEXP rSEXP, SEXP observationsSEXP, SEXP factorsSEXP, SEXP fmSEXP, SEXP rotationSEXP, SEXP scoresSEXP) {
 BEGIN_RCPP
     Rcpp::RObject rcpp_result_gen;
     Rcpp::RNGScope rcpp_rngScope_gen;
@@ -48,7 +49,8 @@ BEGIN_RCPP
     Rcpp::traits::input_parameter< int >::type factors(factorsSEXP);
     Rcpp::traits::input_parameter< std::string >::type fm(fmSEXP);
     Rcpp::traits::input_parameter< Rcpp::List >::type rotation(rotationSEXP);
-    rcpp_result_gen = Rcpp::wrap(fa_correlations(r, observations, factors, fm, rotation));
+    Rcpp::traits::input_parameter< std::string >::type scores(scoresSEXP);
+    rcpp_result_gen = Rcpp::wrap(fa_correlations(r, observations, factors, fm, rotation, scores));
     return rcpp_result_gen;
 END_RCPP
 }
@@ -77,8 +79,8 @@ END_RCPP
 
 static const R_CallMethodDef CallEntries[] = {
     {"_tarvona_adequacy", (DL_FUNC) &_tarvona_adequacy, 2},
-    {"_tarvona_fa_data", (DL_FUNC) &_tarvona_fa_data, 5},
-    {"_tarvona_fa_correlations", (DL_FUNC) &_tarvona_fa_correlations, 5},
+    {"_tarvona_fa_data", (DL_FUNC) &_tarvona_fa_data, 6},
+    {"_tarvona_fa_correlations", (DL_FUNC) &_tarvona_fa_correlations, 6},
     {"_tarvona_polychoric", (DL_FUNC) &_tarvona_polychoric, 1},
     {"_tarvona_pearson", (DL_FUNC) &_tarvona_pearson, 1},
     {NULL, NULL, 0}

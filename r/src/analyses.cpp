@@ -93,11 +93,17 @@ Rcpp::List polychoric_list(const polychoric_result& result, int p) {
                             Rcpp::Named("observations") = static_cast<double>(result.observations));
 }
 
-efa_options fit_options(int factors, const std::string& fm, const Rcpp::List& rotation) {
+efa_options fit_options(int factors, const std::string& fm, const Rcpp::List& rotation,
+                        const std::string& scores) {
   efa_options options;
   options.data_set = "data";
   options.factors = factors;
   if (!parse_fit_method(fm, options.method)) throw std::invalid_argument("not a method (minres, ml, pa, pc): " + fm);
+  if (!scores.empty()) {
+    score_method method = score_method::regression;
+    if (!parse_score_method(scores, method)) throw std::invalid_argument("not a score method: " + scores);
+    options.scores = method;
+  }
   rotation_options& chosen = options.rotation;
   chosen.criterion = Rcpp::as<std::string>(rotation["rotate"]);
   if (rotation.containsElementNamed("gamma")) chosen.gamma = Rcpp::as<double>(rotation["gamma"]);
@@ -123,6 +129,7 @@ Rcpp::List fit_list(const efa_results& results) {
       Rcpp::Named("rotation_converged") = results.rotation.converged,
       Rcpp::Named("rotation_iterations") = results.rotation.iterations,
       Rcpp::Named("observations") = results.input.observations);
+  if (results.score_weights.size() > 0) out["weights"] = to_r(results.score_weights);
   out["statistics"] = Rcpp::List::create(
       Rcpp::Named("dof") = s.df, Rcpp::Named("objective") = optional_value(s.objective),
       Rcpp::Named("STATISTIC") = optional_value(s.chi_square), Rcpp::Named("PVAL") = optional_value(s.p_value),
@@ -160,8 +167,9 @@ Rcpp::List adequacy(Rcpp::NumericMatrix r, int observations) {
 }
 
 // [[Rcpp::export(.fa_data)]]
-Rcpp::List fa_data(Rcpp::NumericMatrix values, int factors, std::string fm, Rcpp::List rotation, bool poly) {
-  const efa_options options = fit_options(factors, fm, rotation);
+Rcpp::List fa_data(Rcpp::NumericMatrix values, int factors, std::string fm, Rcpp::List rotation, bool poly,
+                   std::string scores) {
+  const efa_options options = fit_options(factors, fm, rotation, scores);
   const data_in_memory view = view_of(values);
   return run_library([&] {
     data_request request;
@@ -186,8 +194,8 @@ Rcpp::List fa_data(Rcpp::NumericMatrix values, int factors, std::string fm, Rcpp
 
 // [[Rcpp::export(.fa_correlations)]]
 Rcpp::List fa_correlations(Rcpp::NumericMatrix r, int observations, int factors, std::string fm,
-                           Rcpp::List rotation) {
-  const efa_options options = fit_options(factors, fm, rotation);
+                           Rcpp::List rotation, std::string scores) {
+  const efa_options options = fit_options(factors, fm, rotation, scores);
   const int p = r.nrow();
   if (p != r.ncol()) throw std::invalid_argument("the correlation matrix must be square");
   Eigen::MatrixXd matrix_values(p, p);

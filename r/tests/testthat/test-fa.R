@@ -43,6 +43,28 @@ test_that("fa gives psych's fields, names and classes for each method and rotati
   }
 })
 
+test_that("fa's score weights, scores and R2 are psych's for each score method", {
+  skip_if_not_installed("GPArotation")
+  x <- survey()
+  for (method in c("regression", "Thurstone", "tenBerge", "Bartlett")) {
+    ours <- fa(x, 3, scores = method)
+    theirs <- suppressMessages(psych::fa(x, 3, scores = method))
+    # Bartlett's R2 is 1 in exact arithmetic; psych sets a rounding above 1 to NA.
+    if (method == "Bartlett") {
+      expect_equal(unname(ifelse(is.na(ours$R2.scores), 1, ours$R2.scores)), rep(1, 3), tolerance = 1e-12)
+      expect_equal(unname(ifelse(is.na(theirs$R2.scores), 1, theirs$R2.scores)), rep(1, 3), tolerance = 1e-12)
+    }
+    fields <- if (method == "Bartlett") c("weights", "scores") else c("weights", "scores", "R2.scores")
+    for (field in fields) {
+      # The factors' names differ in order only (see the print test below).
+      expect_identical(dim(ours[[field]]), dim(theirs[[field]]), label = paste(method, field))
+      expect_identical(rownames(ours[[field]]), rownames(theirs[[field]]), label = paste(method, field))
+      expect_lt(relative_difference(ours[[field]], theirs[[field]]), 1e-4, label = paste(method, field))
+    }
+    expect_identical(ours$method, method)
+  }
+})
+
 test_that("varimax is rotated to convergence: psych's unrotated ML loadings by varimax at eps 1e-15", {
   x <- survey()
   ours <- fa(x, 3, fm = "ml", rotate = "varimax")
