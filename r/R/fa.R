@@ -66,6 +66,13 @@ fa <- function(r, nfactors = 1, n.obs = NA, n.iter = 1, rotate = "oblimin", scor
   .fa_object(solution, x.matrix, nfactors, n.obs, rotate, scores, fm, hyper, cl, warnings)
 }
 
+# scale(x) without its apply and sweep, which take longer than the fit.
+.standardised <- function(x) {
+  n <- nrow(x)
+  centred <- x - rep(colMeans(x), each = n)
+  centred / rep(sqrt(colSums(centred^2) / (n - 1)), each = n)
+}
+
 # psych's factor.scores from the library's weights: the scores of the
 # standardised data (none for a correlation matrix) and R2, psych's
 # diag(W' S) with its values outside (0, 1] set to NA.
@@ -77,7 +84,7 @@ fa <- function(r, nfactors = 1, n.obs = NA, n.iter = 1, rotate = "oblimin", scor
     R2[R2 <= 0] <- NA
   }
   square <- nrow(x.matrix) == ncol(x.matrix) && .is_correlation(x.matrix)
-  list(scores = if (square) NULL else scale(x.matrix) %*% w, weights = w, R2 = R2)
+  list(scores = if (square) NULL else .standardised(x.matrix) %*% w, weights = w, R2 = R2)
 }
 
 # psych's object from the library's solution: the fit statistics are
