@@ -25,7 +25,7 @@ KMO <- function(r) {
   ImCov <- S2 %*% Q %*% S2
   Image <- stats::cov2cor(Q)
   dimnames(Image) <- dimnames(r)
-  result <- list(MSA = tested$kmo, MSAi = setNames(tested$msa, colnames(r)), Image = Image, ImCov = ImCov,
+  result <- list(MSA = tested$kmo, MSAi = stats::setNames(tested$msa, colnames(r)), Image = Image, ImCov = ImCov,
                  Call = cl)
   class(result) <- c("psych", "KMO")
   result

@@ -125,14 +125,14 @@ fa <- function(r, nfactors = 1, n.obs = NA, n.iter = 1, rotate = "oblimin", scor
   result$TLI <- s$TLI
   result$RMSEA <- c(RMSEA = s$RMSEA, lower = s$RMSEA.lower, upper = s$RMSEA.upper, confidence = 0.9)
   result$BIC <- s$BIC
-  result$complexity <- setNames(solution$complexity, names_r)
+  result$complexity <- stats::setNames(solution$complexity, names_r)
 
   result$rotation <- rotate
   result$hyperplane <- if (nfactors != 1) colSums(abs(unclass(loadings)) < hyper) else sum(abs(loadings) < hyper)
-  result$communality <- setNames(solution$communalities, names_r)
+  result$communality <- stats::setNames(solution$communalities, names_r)
   # psych's principal axes give the sum of the communalities here.
-  result$communalities <- if (fm == "pa") sum(unrotated^2) else setNames(rowSums(unrotated^2), names_r)
-  result$uniquenesses <- setNames(solution$uniquenesses, names_r)
+  result$communalities <- if (fm == "pa") sum(unrotated^2) else stats::setNames(rowSums(unrotated^2), names_r)
+  result$uniquenesses <- stats::setNames(solution$uniquenesses, names_r)
   S <- r
   diag(S) <- rowSums(unrotated^2)
   result$values <- eigen(S, symmetric = TRUE, only.values = TRUE)$values

@@ -68,7 +68,7 @@ tetrachoric <- function(x, y = NULL, correct = 0.5, smooth = TRUE, global = TRUE
   estimated <- .polychoric(x)
   rho <- estimated$rho
   dimnames(rho) <- list(colnames(x), colnames(x))
-  tau <- setNames(vapply(estimated$thresholds, `[`, numeric(1), 1), colnames(x))
+  tau <- stats::setNames(vapply(estimated$thresholds, `[`, numeric(1), 1), colnames(x))
   result <- list(rho = rho, tau = tau, n.obs = nrow(x), Call = cl)
   result$smoothed <- estimated$smoothed
   class(result) <- c("psych", "tetra")
