@@ -26,7 +26,7 @@ polychoric <- function(x, y = NULL, smooth = TRUE, global = TRUE, polycor = FALS
   tau <- t(vapply(thresholds, function(t) c(t, rep(NA_real_, widest - length(t))), numeric(widest)))
   if (widest == 1) tau <- matrix(tau, ncol = 1)
   categories <- sort(unique(as.vector(x)))
-  colnames(tau) <- if (length(categories) == widest + 1) format(categories[-length(categories)]) else seq_len(widest)
+  colnames(tau) <- if (length(categories) == widest + 1) as.character(categories[-length(categories)]) else seq_len(widest)
   rownames(tau) <- names_x
   result <- list(rho = rho, tau = tau, tauy = NULL, n.obs = nrow(x), Call = cl)
   result$smoothed <- estimated$smoothed
