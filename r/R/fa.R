@@ -10,7 +10,7 @@
 
 # The rotation settings GPArotation and psych take through `...`, as the
 # library names them; anything else in `...` is refused.
-.rotation_settings <- function(rotate, extra, n.rotations) {
+.rotation_settings <- function(rotate, extra) {
   settings <- list(rotate = rotate)
   known <- c(gamma = "gamma", normalize = "normalize", maxit = "maxit", m = "kappa", delta = "epsilon")
   unknown <- setdiff(names(extra), names(known))
@@ -45,7 +45,7 @@ fa <- function(r, nfactors = 1, n.obs = NA, n.iter = 1, rotate = "oblimin", scor
   .refuse("fa", c(cor = !(cor %in% c("cor", "poly"))), why = "cor is \"cor\" or \"poly\"")
   .refuse("fa", c(scores = !(scores %in% c("regression", "Thurstone", "tenBerge", "Bartlett"))),
           why = "scores is regression, Thurstone, tenBerge or Bartlett")
-  settings <- .rotation_settings(rotate, list(...), n.rotations)
+  settings <- .rotation_settings(rotate, list(...))
   nfactors <- as.integer(nfactors)
 
   if (.is_correlation(r)) {

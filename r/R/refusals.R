@@ -35,6 +35,7 @@
 # psych's test of a correlation matrix: square and symmetric with a unit
 # diagonal.
 .is_correlation <- function(r) {
+  if (is.data.frame(r) && all(vapply(r, is.numeric, logical(1)))) r <- as.matrix(r)
   is.matrix(r) && nrow(r) == ncol(r) && isSymmetric(unname(r)) &&
     isTRUE(all(abs(diag(r) - 1) < 1e-12))
 }
