@@ -4,7 +4,7 @@
 \docType{package}
 \title{Tarvona's factor analyses called as psych calls them}
 \description{
-\code{\link{fa}}, \code{\link{polychoric}}, \code{\link{KMO}} and
+\code{\link{fa}}, \code{\link{polychoric}}, \code{\link{tetrachoric}}, \code{\link{KMO}} and
 \code{\link{cortest.bartlett}} take psych's arguments with psych's defaults
 and return psych's objects, computed by Tarvona's C++ analysis library (the
 one its command-line tools and its Python package use). A script switches
