@@ -35,7 +35,7 @@ fa <- function(r, nfactors = 1, n.obs = NA, n.iter = 1, rotate = "oblimin", scor
                   min.err = .changed(min.err, 0.001), max.iter = .changed(max.iter, 50),
                   symmetric = !isTRUE(symmetric), alpha = .changed(alpha, 0.1), p = .changed(p, 0.05),
                   oblique.scores = !isFALSE(oblique.scores), np.obs = !is.null(np.obs),
-                  weight = !is.null(weight), n.rotations = .changed(n.rotations, 1),
+                  weight = !is.null(weight),
                   smooth = !isTRUE(smooth)),
           why = "Tarvona fits to convergence, without bootstrap, weights or missing values")
   .refuse("fa", c(fm = !(fm %in% .fa_methods)),
@@ -46,6 +46,8 @@ fa <- function(r, nfactors = 1, n.obs = NA, n.iter = 1, rotate = "oblimin", scor
   .refuse("fa", c(scores = !(scores %in% c("regression", "Thurstone", "tenBerge", "Bartlett"))),
           why = "scores is regression, Thurstone, tenBerge or Bartlett")
   settings <- .rotation_settings(rotate, list(...))
+  # psych's random starts of the rotation: Tarvona's, from its own seed.
+  settings$starts <- as.integer(n.rotations)
   nfactors <- as.integer(nfactors)
 
   if (.is_correlation(r)) {

@@ -52,7 +52,9 @@ fa(r, nfactors = 1, n.obs = NA, n.iter = 1, rotate = "oblimin", scores = "regres
     correlations with global thresholds add nothing to empty cells, nor do
     Tarvona's.}
   \item{weight}{Only \code{NULL}.}
-  \item{n.rotations}{Only 1.}
+  \item{n.rotations}{The rotation's starts: the identity and, when more
+    than 1, random orthogonal starts from Tarvona's own seed; the solution
+    of lowest criterion is kept.}
   \item{hyper}{The bound below which a loading counts toward the hyperplane
     count.}
   \item{smooth}{Only \code{TRUE}: a polychoric matrix that is not positive

@@ -111,6 +111,7 @@ efa_options fit_options(int factors, const std::string& fm, const Rcpp::List& ro
   if (rotation.containsElementNamed("normalize")) chosen.normalize = Rcpp::as<bool>(rotation["normalize"]);
   if (rotation.containsElementNamed("epsilon")) chosen.epsilon = Rcpp::as<double>(rotation["epsilon"]);
   if (rotation.containsElementNamed("maxit")) chosen.max_iterations = Rcpp::as<int>(rotation["maxit"]);
+  if (rotation.containsElementNamed("starts")) chosen.starts = Rcpp::as<int>(rotation["starts"]);
   return options;
 }
 

@@ -75,6 +75,15 @@ test_that("varimax is rotated to convergence: psych's unrotated ML loadings by v
   expect_lt(relative_difference(ours$loadings, converged), 1e-5)
 })
 
+test_that("n.rotations gives the rotation random starts that reach psych's solution", {
+  skip_if_not_installed("GPArotation")
+  x <- survey()
+  ours <- fa(x, 3, rotate = "geominQ", n.rotations = 10)
+  theirs <- suppressMessages(psych::fa(x, 3, rotate = "geominQ", n.rotations = 10))
+  expect_lt(relative_difference(ours$loadings, theirs$loadings), 1e-4)
+  expect_error(fa(x, 3, n.rotations = 0), "--starts must be at least 1")
+})
+
 test_that("fa of a correlation matrix with n.obs is fa of the data", {
   x <- survey()
   from_data <- fa(x, 2, fm = "ml")
