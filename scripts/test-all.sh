@@ -50,6 +50,23 @@ status=0
 TARVONA_BIN_DIR="$PWD/build" build/python-venv/bin/python -m pytest -q python/tests || status=$?
 [ "$status" = 0 ] || { echo "pytest failed (exit $status)" >&2; exit 1; }
 
+# The R package from the same build tree (its configure script links the
+# libraries built above), installed into a library under build/ and tested
+# with testthat against psych. Debian's R packages without their
+# recommendations: psych's alone pull in hundreds.
+need=()
+command -v Rscript >/dev/null || need+=(r-base-core)
+r_has() { command -v Rscript >/dev/null && Rscript -e "quit(status = !requireNamespace('$1', quietly = TRUE))" 2>/dev/null; }
+r_has Rcpp || need+=(r-cran-rcpp)
+r_has psych || need+=(r-cran-psych)
+r_has GPArotation || need+=(r-cran-gparotation)
+r_has testthat || need+=(r-cran-testthat)
+[ ${#need[@]} = 0 ] || install_missing --no-install-recommends "${need[@]}"
+mkdir -p build/r-library
+TARVONA_BUILD_DIR="$PWD/build" CMAKE_BUILD_PARALLEL_LEVEL="$jobs" R CMD INSTALL --library=build/r-library r
+(cd r/tests && R_LIBS="$PWD/../../build/r-library" Rscript -e \
+  'testthat::test_dir("testthat", package = "tarvona", load_package = "installed", stop_on_failure = TRUE)')
+
 # The sanitizer builds compile at -O1 with line tables only: the checks are
 # the same, the reports still name file and line, and the compiler takes
 # half the time it takes at -O2 -g.

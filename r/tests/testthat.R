@@ -1,0 +1,4 @@
+library(testthat)
+library(tarvona)
+
+test_check("tarvona")
