@@ -8,33 +8,23 @@
 #include <Eigen/Dense>
 #include <algorithm>
 #include <exception>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
-#include "check/adequacy.h"
 #include "data_set/data_table.h"
 #include "efa/correlation_input.h"
 #include "efa/efa_analysis.h"
+#include "factor_retention/adequacy.h"
 #include "polychoric/polychoric_matrix.h"
-#include "run/fatal_error.h"
+#include "run/worker_threads.h"
 
 namespace {
 
 using namespace tarvona;
 
-// The matrix engine ends a run with run_ended, which carries no message.
-template <class Body>
-auto run_library(Body&& body) {
-  try {
-    return body();
-  } catch (const run_ended& ended) {
-    throw std::runtime_error("the matrix engine stopped (exit code " + std::to_string(ended.exit_code) + ")");
-  }
-}
-
-int machine_threads() { return static_cast<int>(std::max(1u, std::thread::hardware_concurrency())); }
-
+// Every error of the library is a std::exception carrying its message,
+// which Rcpp turns into an R condition; nothing below prints.
 std::vector<std::string> column_names(const Rcpp::NumericMatrix& values) {
   std::vector<std::string> names;
   const Rcpp::List dimnames = values.attr("dimnames");
@@ -81,7 +71,7 @@ SEXP optional_value(const std::optional<double>& value) {
 
 polychoric_result polychoric_of(const data_in_memory& view) {
   return polychoric_correlations(view.values, view.observations, view.variables, view.row_stride,
-                                 view.column_stride, view.labels, machine_threads());
+                                 view.column_stride, view.labels, worker_threads());
 }
 
 Rcpp::List polychoric_list(const polychoric_result& result, int p) {
@@ -157,7 +147,7 @@ Eigen::MatrixXd from_r(const Rcpp::NumericMatrix& r) {
 Rcpp::List adequacy(Rcpp::NumericMatrix r, int observations) {
   if (r.nrow() != r.ncol() || r.nrow() < 2) throw std::invalid_argument("the correlation matrix must be square");
   const Eigen::MatrixXd matrix_values = from_r(r);
-  return run_library([&] {
+  return std::invoke([&] {
     const adequacy_result result = assess_adequacy(matrix_values, observations);
     return Rcpp::List::create(
         Rcpp::Named("singular") = result.singular(), Rcpp::Named("kmo") = result.singular() ? NA_REAL : result.kmo,
@@ -172,9 +162,9 @@ Rcpp::List fa_data(Rcpp::NumericMatrix values, int factors, std::string fm, Rcpp
                    std::string scores) {
   const efa_options options = fit_options(factors, fm, rotation, scores);
   const data_in_memory view = view_of(values);
-  return run_library([&] {
+  return std::invoke([&] {
     data_request request;
-    request.threads = machine_threads();
+    request.threads = worker_threads();
     efa_input input = input_from_table(read_data_in_memory(view, request), "data");
     Rcpp::List polychoric;
     if (poly) {
@@ -203,7 +193,7 @@ Rcpp::List fa_correlations(Rcpp::NumericMatrix r, int observations, int factors,
   for (int i = 0; i < p; ++i)
     for (int j = 0; j < p; ++j) matrix_values(i, j) = r(i, j);
   std::vector<std::string> names = column_names(r);
-  return run_library([&] {
+  return std::invoke([&] {
     efa_input input = input_from_matrix(std::move(matrix_values), std::move(names), observations, "data", "");
     return fit_list(analyse_correlations(std::move(input), options));
   });
@@ -212,15 +202,15 @@ Rcpp::List fa_correlations(Rcpp::NumericMatrix r, int observations, int factors,
 // [[Rcpp::export(.polychoric)]]
 Rcpp::List polychoric(Rcpp::NumericMatrix values) {
   const data_in_memory view = view_of(values);
-  return run_library([&] { return polychoric_list(polychoric_of(view), view.variables); });
+  return std::invoke([&] { return polychoric_list(polychoric_of(view), view.variables); });
 }
 
 // [[Rcpp::export(.pearson)]]
 Rcpp::NumericMatrix pearson(Rcpp::NumericMatrix values) {
   const data_in_memory view = view_of(values);
-  return run_library([&] {
+  return std::invoke([&] {
     data_request request;
-    request.threads = machine_threads();
+    request.threads = worker_threads();
     return to_r(read_data_in_memory(view, request).correlations);
   });
 }
