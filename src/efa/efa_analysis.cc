@@ -111,7 +111,8 @@ efa_results analyse_correlations(efa_input input, const efa_options& options) {
     // The pairwise estimates, as they are weighed (not smoothed).
     const polychoric_result& polychoric = *results.input.polychoric;
     const int p = static_cast<int>(r.rows());
-    results.covariance = polychoric_asymptotic_covariance(polychoric, *results.input.categories, results.input.names);
+    results.covariance = polychoric_asymptotic_covariance(polychoric, *results.input.categories, results.input.names,
+                                                          options.threads);
     const polychoric_covariance& covariance = *results.covariance;
     const Eigen::MatrixXd estimates =
         Eigen::Map<const Eigen::Matrix<double, Eigen::Dynamic, Eigen::Dynamic, Eigen::RowMajor>>(

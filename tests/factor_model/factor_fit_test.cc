@@ -161,13 +161,14 @@ TEST(FitFactorsTest, RefusesAFactorCountOutsideOneToP) {
 }
 
 TEST(FitFactorsTest, MethodNamesRoundTrip) {
-  for (fit_method method : {fit_method::minres, fit_method::ml, fit_method::pa, fit_method::pc}) {
+  for (fit_method method :
+       {fit_method::minres, fit_method::ml, fit_method::pa, fit_method::pc, fit_method::dwls, fit_method::uls}) {
     fit_method parsed = fit_method::pc;
     ASSERT_TRUE(parse_fit_method(fit_method_name(method), parsed));
     EXPECT_EQ(method, parsed);
   }
   fit_method unchanged = fit_method::ml;
-  EXPECT_FALSE(parse_fit_method("uls", unchanged));
+  EXPECT_FALSE(parse_fit_method("wls", unchanged));
   EXPECT_FALSE(parse_fit_method("ML", unchanged));
   EXPECT_EQ(fit_method::ml, unchanged);
 }
