@@ -171,9 +171,10 @@ check_results run_check(const check_options& options) {
   value_store store;
   store.variables = static_cast<int>(file.labels().size());
   request.visitor = &store;
-  request.missing_refused =
-      "--cor poly does not take missing answers yet (tarvona-import --missing listwise "
-      "leaves such observations out)";
+  if (options.missing != missing_method::listwise)
+    request.missing_refused =
+        "--cor poly does not take missing answers yet (--missing listwise leaves "
+        "such observations out)";
   data_table table = file.read(request);
   return analyse_data(std::move(table), options, &store.values);
 }

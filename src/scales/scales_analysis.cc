@@ -115,9 +115,10 @@ void measure_scales(scales_results& results, const data_pass& pass, const scales
   if (options.polychoric) {
     tables.emplace(static_cast<int>(results.omega_items.size()), visitor);
     request.visitor = &*tables;
-    request.missing_refused =
-        "--cor poly does not take missing answers yet (tarvona-import --missing listwise "
-        "leaves such observations out)";
+    if (options.missing != missing_method::listwise)
+      request.missing_refused =
+          "--cor poly does not take missing answers yet (--missing listwise leaves "
+          "such observations out)";
   }
   const data_table table = pass(request);
   results.missing = table.missing;
