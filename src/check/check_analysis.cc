@@ -44,15 +44,13 @@ parallel_result resampled_parallel(const check_results& results, const std::vect
       double* column = shuffled.data() + static_cast<std::size_t>(j) * static_cast<std::size_t>(n);
       const int variable = results.analysed[static_cast<std::size_t>(j)];
       for (int i = 0; i < n; ++i)
-        column[i] = values[static_cast<std::size_t>(i) * static_cast<std::size_t>(stride) +
-                           static_cast<std::size_t>(variable)];
+        column[i] = values[static_cast<std::size_t>(i) * static_cast<std::size_t>(stride) + static_cast<std::size_t>(variable)];
       for (int i = n - 1; i > 0; --i) {
         const int other = static_cast<int>(stream.uniform() * (i + 1));
         std::swap(column[i], column[std::min(other, i)]);
       }
     }
-    const polychoric_result drawn =
-        polychoric_correlations(shuffled.data(), n, p, 1, n, results.names, options.threads);
+    const polychoric_result drawn = polychoric_correlations(shuffled.data(), n, p, 1, n, results.names, options.threads);
     const Eigen::MatrixXd r = Eigen::Map<const Eigen::MatrixXd>(drawn.matrix.data(), p, p);
     const Eigen::VectorXd values_of_r = descending_eigenvalues(r);
     components.insert(components.end(), values_of_r.data(), values_of_r.data() + p);
@@ -86,8 +84,7 @@ void count_factors(check_results& results, const check_options& options, const s
   settings.seed = options.seed;
   settings.threads = options.threads;
   settings.factors = factors;
-  results.parallel =
-      values ? resampled_parallel(results, *values, options, factors) : parallel_analysis(settings);
+  results.parallel = values ? resampled_parallel(results, *values, options, factors) : parallel_analysis(settings);
   const bool simulated_factors = results.parallel.factors.size() == results.r.rows();
   results.parallel_components = leading_above(results.eigenvalues, results.parallel.components);
   if (factors && simulated_factors)
@@ -107,8 +104,7 @@ int strongest_partner(const Eigen::MatrixXd& r, int j) {
 
 std::string data_file_name(const std::string& data_set) { return data_set_base_name(data_set) + ".dat"; }
 
-check_results analyse_data(data_table table, const check_options& options,
-                           const std::vector<double>* values) {
+check_results analyse_data(data_table table, const check_options& options, const std::vector<double>* values) {
   check_results results;
   results.data = std::move(table);
   const data_table& data = results.data;
@@ -135,12 +131,10 @@ check_results analyse_data(data_table table, const check_options& options,
       for (std::size_t i = 0; i < n; ++i)
         columns[j * n + i] = (*values)[i * static_cast<std::size_t>(data.variables) +
                                        static_cast<std::size_t>(results.analysed[j])];
-    results.polychoric =
-        polychoric_correlations(columns.data(), data.observations, static_cast<int>(p), 1,
-                                static_cast<std::ptrdiff_t>(n), results.names, options.threads);
+    results.polychoric = polychoric_correlations(columns.data(), data.observations, static_cast<int>(p), 1,
+                                                 static_cast<std::ptrdiff_t>(n), results.names, options.threads);
     for (Eigen::Index j = 0; j < p; ++j)
-      for (Eigen::Index k = 0; k < p; ++k)
-        results.r(j, k) = results.polychoric->matrix[static_cast<std::size_t>(j * p + k)];
+      for (Eigen::Index k = 0; k < p; ++k) results.r(j, k) = results.polychoric->matrix[static_cast<std::size_t>(j * p + k)];
   }
   find_notable_pairs(results);
   results.adequacy = assess_adequacy(results.r, data.observations);
@@ -155,9 +149,7 @@ namespace {
 struct value_store : observation_visitor {
   std::vector<double> values;
   int variables = 0;
-  void visit(std::string_view, const double* row) override {
-    values.insert(values.end(), row, row + variables);
-  }
+  void visit(std::string_view, const double* row) override { values.insert(values.end(), row, row + variables); }
 };
 
 }  // namespace

@@ -11,8 +11,8 @@
 #include "association/pairwise_moments.h"
 #include "data_set/number_token.h"
 #include "data_set/token_lines.h"
-#include "run/worker_threads.h"
 #include "text/number_text.h"
+#include "run/worker_threads.h"
 
 namespace tarvona {
 
