@@ -85,12 +85,10 @@ check_results analyse_data(data_table table, const check_options& options, const
       for (std::size_t i = 0; i < n; ++i)
         columns[j * n + i] = (*values)[i * static_cast<std::size_t>(data.variables) +
                                        static_cast<std::size_t>(results.analysed[j])];
-    results.polychoric =
-        polychoric_correlations(columns.data(), data.observations, static_cast<int>(p), 1,
-                                static_cast<std::ptrdiff_t>(n), results.names, options.threads);
+    results.polychoric = polychoric_correlations(columns.data(), data.observations, static_cast<int>(p), 1,
+                                                 static_cast<std::ptrdiff_t>(n), results.names, options.threads);
     for (Eigen::Index j = 0; j < p; ++j)
-      for (Eigen::Index k = 0; k < p; ++k)
-        results.r(j, k) = results.polychoric->matrix[static_cast<std::size_t>(j * p + k)];
+      for (Eigen::Index k = 0; k < p; ++k) results.r(j, k) = results.polychoric->matrix[static_cast<std::size_t>(j * p + k)];
   }
   find_notable_pairs(results);
   results.adequacy = assess_adequacy(results.r, data.observations);
@@ -105,9 +103,7 @@ namespace {
 struct value_store : observation_visitor {
   std::vector<double> values;
   int variables = 0;
-  void visit(std::string_view, const double* row) override {
-    values.insert(values.end(), row, row + variables);
-  }
+  void visit(std::string_view, const double* row) override { values.insert(values.end(), row, row + variables); }
 };
 
 }  // namespace
@@ -122,9 +118,10 @@ check_results run_check(const check_options& options) {
   value_store store;
   store.variables = static_cast<int>(file.labels().size());
   request.visitor = &store;
-  request.missing_refused =
-      "--cor poly does not take missing answers yet (tarvona-import --missing listwise "
-      "leaves such observations out)";
+  if (options.missing != missing_method::listwise)
+    request.missing_refused =
+        "--cor poly does not take missing answers yet (--missing listwise leaves "
+        "such observations out)";
   data_table table = file.read(request);
   return analyse_data(std::move(table), options, &store.values);
 }

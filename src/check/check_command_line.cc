@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "companion_cli/companion_arguments.h"
 #include "data_set/number_token.h"
+#include "companion_cli/companion_arguments.h"
 #include "figure/canvas.h"
 #include "run/data_set_name.h"
 #include "text/number_text.h"
@@ -59,9 +59,8 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
   std::string correlation = "pearson", missing = "pairwise";
   bool iterations_given = false;
   app.add_option("DATASET", options.data_set, "the data set: DATASET.dat")->required()->type_name("");
-  app.add_option(
-         "--iterations", iterations,
-         "random data sets of the parallel\nanalysis (default 1000; with --cor poly\n20 resampled ones)")
+  app.add_option("--iterations", iterations,
+                 "random data sets of the parallel\nanalysis (default 1000; with --cor poly\n20 resampled ones)")
       ->type_name("N")
       ->each([&](const std::string&) { iterations_given = true; });
   app.add_option("--cor", correlation, "pearson or poly (polychoric, for\nordinal items; default pearson)")
@@ -79,8 +78,7 @@ int parse_check_command_line(int argc, const char* const* argv, check_options& o
          "draw the scree plot of the observed and\nsimulated eigenvalues into FILE\n(.svg, .png or .pdf)")
       ->type_name("FILE");
   app.add_option("--json", options.json_file,
-                 "write every number of the report into\nFILE as JSON (- for standard output,\nin place of "
-                 "the report)")
+                 "write every number of the report into\nFILE as JSON (- for standard output,\nin place of the report)")
       ->type_name("FILE");
   return parse_companion_arguments(app, argc, argv, version_text, out, err, [&] {
     std::string base;

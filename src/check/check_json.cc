@@ -73,11 +73,10 @@ json adequacy_part(const check_results& results) {
     collinear.push_back({{"variable", results.names[static_cast<std::size_t>(variable.variable)]},
                          {"combination_of", names_of(results.names, variable.depends_on)}});
   }
-  json part = {
-      {"singular", adequacy.singular()},
-      {"collinear", collinear},
-      {"determinant", adequacy.singular() ? 0.0 : adequacy.determinant},
-      {"log_determinant", adequacy.singular() ? json(nullptr) : number_or_null(adequacy.log_determinant)}};
+  json part = {{"singular", adequacy.singular()},
+               {"collinear", collinear},
+               {"determinant", adequacy.singular() ? 0.0 : adequacy.determinant},
+               {"log_determinant", adequacy.singular() ? json(nullptr) : number_or_null(adequacy.log_determinant)}};
   part["bartlett"] = adequacy.bartlett_defined ? json{{"chi_square", adequacy.chi_square},
                                                       {"df", adequacy.degrees_of_freedom},
                                                       {"p_value", adequacy.p_value}}

@@ -83,10 +83,8 @@ std::string odd_values_block(const data_table& data) {
            : "; the first " + std::to_string(data.first_odd_values.size()) + ", read by tarvona as shown:\n");
   out += "      Line  Observation  Variable     Text                      Read as\n";
   for (const odd_value& value : data.first_odd_values) {
-    out += "    " + align_right(std::to_string(value.line), 6) + "  " +
-           align_left(column_label(value.observation, 11), 12) + " " +
-           align_left(column_label(value.variable, 11), 12) + " " +
-           align_left(column_label(value.text, 19), 20) + " " +
+    out += "    " + align_right(std::to_string(value.line), 6) + "  " + align_left(column_label(value.observation, 11), 12) +
+           " " + align_left(column_label(value.variable, 11), 12) + " " + align_left(column_label(value.text, 19), 20) + " " +
            align_right(std::string(format_general(value.read_as, 6).view()), 12) + "\n";
   }
   return out;
@@ -119,8 +117,8 @@ std::string data_block(const check_results& results) {
     for (std::size_t i = 0; i < results.near_duplicates.size() && i < listed_pairs; ++i) {
       const auto [j, k] = results.near_duplicates[i];
       out += "    " + column_label(results.names[static_cast<std::size_t>(j)], 20) + " and " +
-             column_label(results.names[static_cast<std::size_t>(k)], 20) +
-             ": r = " + fixed(results.r(j, k), 4) + "\n";
+             column_label(results.names[static_cast<std::size_t>(k)], 20) + ": r = " + fixed(results.r(j, k), 4) +
+             "\n";
     }
     if (results.near_duplicates.size() > listed_pairs)
       out += "    and " + std::to_string(results.near_duplicates.size() - listed_pairs) + " more\n";
@@ -203,14 +201,12 @@ std::string parallel_table(const check_results& results, const check_options& op
   out += std::string("                   Components") + (factors ? "          Common factors" : "") + "\n";
   out += std::string("       No.   Observed  Simulated") + (factors ? "     Observed  Simulated" : "") + "\n";
   for (Eigen::Index k = 0; k < results.eigenvalues.size(); ++k) {
-    std::string line = "    " + align_right(std::to_string(k + 1), 6) +
-                       align_right(fixed(results.eigenvalues(k), 4), 11) +
-                       align_right(fixed(results.parallel.components(k), 4), 11) +
-                       (k < results.parallel_components ? " +" : "  ");
+    std::string line =
+        "    " + align_right(std::to_string(k + 1), 6) + align_right(fixed(results.eigenvalues(k), 4), 11) +
+        align_right(fixed(results.parallel.components(k), 4), 11) + (k < results.parallel_components ? " +" : "  ");
     if (factors) {
       line += align_right(fixed(results.reduced_eigenvalues(k), 4), 11) +
-              align_right(fixed(results.parallel.factors(k), 4), 11) +
-              (k < results.parallel_factors ? " +" : "");
+              align_right(fixed(results.parallel.factors(k), 4), 11) + (k < results.parallel_factors ? " +" : "");
     }
     while (line.back() == ' ') line.pop_back();
     out += line + "\n";
@@ -230,10 +226,8 @@ std::string map_table(const check_results& results) {
     if (!step.defined) {
       line += "   not defined (no variance left)";
     } else {
-      line += align_right(fixed(step.squared, 6), 12) +
-              (static_cast<int>(m) == map.squared_minimum ? " <" : "  ") +
-              align_right(fixed(step.fourth, 6), 12) +
-              (static_cast<int>(m) == map.fourth_minimum ? " <" : "");
+      line += align_right(fixed(step.squared, 6), 12) + (static_cast<int>(m) == map.squared_minimum ? " <" : "  ") +
+              align_right(fixed(step.fourth, 6), 12) + (static_cast<int>(m) == map.fourth_minimum ? " <" : "");
     }
     while (line.back() == ' ') line.pop_back();
     out += line + "\n";

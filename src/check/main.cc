@@ -38,8 +38,8 @@ int main(int argc, char** argv) {
       if (!write_whole_file(options.json_file, format_check_json(results, options), &error))
         return companion_error(program, error);
     }
-    const std::string report = options.json_file == "-" ? format_check_json(results, options)
-                                                        : format_check_report(results, options);
+    const std::string report =
+        options.json_file == "-" ? format_check_json(results, options) : format_check_report(results, options);
     if (std::fwrite(report.data(), 1, report.size(), stdout) != report.size() || std::fflush(stdout) != 0)
       return companion_error(program, "cannot write the report");
     return 0;

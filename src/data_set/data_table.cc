@@ -11,8 +11,8 @@
 #include "association/pairwise_moments.h"
 #include "data_set/number_token.h"
 #include "data_set/token_lines.h"
-#include "run/worker_threads.h"
 #include "text/number_text.h"
+#include "run/worker_threads.h"
 
 namespace tarvona {
 
@@ -147,6 +147,12 @@ void take_moments(data_table& table, pairwise_moment_stream& stream, value_range
   take_rounded(table, std::move(pairwise.means), std::move(pairwise.deviations), pairwise.correlations);
 }
 
+// Whether the request's visitor sees an observation: under listwise only
+// the complete ones, as the moments do.
+bool visits(const data_request& request, const double* row, std::size_t count) {
+  return request.missing != missing_method::listwise || !has_missing(row, count);
+}
+
 // Refuses an observation with a missing value when the request says so.
 void check_missing_allowed(const data_request& request, const double* row, std::size_t count,
                            const std::string& where, long long number, std::string_view label) {
@@ -269,7 +275,7 @@ data_table data_file::read(const data_request& request) {
     }
     range.add(row);
     check_missing_allowed(request, row, p, file_name + ": ", number, label);
-    if (request.visitor) request.visitor->visit(label, row);
+    if (request.visitor && visits(request, row, p)) request.visitor->visit(label, row);
     if (!stream.commit_row()) complete_range.add(row);
   }
   table.text_after_data = reader_.read(token);
@@ -320,7 +326,7 @@ data_table read_data_in_memory(const data_in_memory& data, const data_request& r
     range.add(row);
     if (!request.missing_refused.empty() && has_missing(row, p))
       check_missing_allowed(request, row, p, "", i + 1, observation_label(data, i));
-    if (request.visitor) {
+    if (request.visitor && visits(request, row, p)) {
       label = observation_label(data, i);
       request.visitor->visit(label, row);
     }

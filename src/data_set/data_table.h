@@ -103,9 +103,10 @@ class observation_visitor {
 
 /// What a pass computes besides the labels.
 struct data_request {
-  std::vector<int> variables;              ///< increasing indices; empty: every variable
-  observation_visitor* visitor = nullptr;  ///< also sees each observation
-  int threads = 0;                         ///< adders of the exact sums; 0: the program's choice
+  std::vector<int> variables;  ///< increasing indices; empty: every variable
+  /// Also sees each observation (under listwise only the complete ones).
+  observation_visitor* visitor = nullptr;
+  int threads = 0;  ///< adders of the exact sums; 0: the program's choice
   missing_method missing = missing_method::pairwise;
   /// When not empty, a missing value is refused (data_error) with this
   /// reason: for analyses that cannot yet take one.

@@ -78,9 +78,10 @@ efa_input read_data_set(const std::string& data_set, bool polychoric, missing_me
     visitor.items = items;
     data_request request = plain;
     request.visitor = &visitor;
-    request.missing_refused =
-        "--cor poly does not take missing answers yet (tarvona-import --missing listwise "
-        "leaves such observations out)";
+    if (missing != missing_method::listwise)
+      request.missing_refused =
+          "--cor poly does not take missing answers yet (--missing listwise leaves "
+          "such observations out)";
     data.table = file.read(request);
     efa_input checked = input_from_table(data.table, data_set_base_name(data_set));
     data.polychoric = polychoric_correlations(stream.finish(), checked.names, threads);

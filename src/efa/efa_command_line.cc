@@ -9,8 +9,8 @@
 #include <string>
 #include <thread>
 
-#include "companion_cli/companion_arguments.h"
 #include "data_set/number_token.h"
+#include "companion_cli/companion_arguments.h"
 #include "run/data_set_name.h"
 #include "text/number_text.h"
 

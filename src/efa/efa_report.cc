@@ -115,9 +115,8 @@ std::string pattern_block(const efa_results& results) {
   const int factors = static_cast<int>(pattern.cols());
   std::string out = results.rotated ? "\nPattern (rotated loadings)" : "\nLoadings (unrotated)";
   out += ", sorted by factor; h2 communality, u2 uniqueness,\ncom Hofmann's complexity\n";
-  out += "  " + left("Variable", name_width) + factor_header(factors, 0) +
-         align_right("h2", column_width + 1) + align_right("u2", column_width + 1) + align_right("com", 6) +
-         "\n";
+  out += "  " + left("Variable", name_width) + factor_header(factors, 0) + align_right("h2", column_width + 1) +
+         align_right("u2", column_width + 1) + align_right("com", 6) + "\n";
   const std::vector<std::pair<int, bool>> rows = sorted_pattern_rows(pattern);
   for (const auto& [row, first] : rows) {
     if (first && row != rows.front().first) out += "\n";

@@ -8,9 +8,9 @@
 
 #include "import/csv_records.h"
 #include "import/data_set_output.h"
+#include "matrix/exact_sum.h"
 #include "import/label_rules.h"
 #include "import/number_cell.h"
-#include "matrix/exact_sum.h"
 #include "text/number_text.h"
 #include "text/token_reader.h"
 
@@ -36,14 +36,10 @@ bool names_non_finite(std::string_view text) {
 
 std::string delimiter_name(char delimiter) {
   switch (delimiter) {
-    case ',':
-      return "a comma";
-    case ';':
-      return "a semicolon";
-    case '\t':
-      return "a tab";
-    default:
-      return quoted_name(std::string_view(&delimiter, 1));
+    case ',': return "a comma";
+    case ';': return "a semicolon";
+    case '\t': return "a tab";
+    default: return quoted_name(std::string_view(&delimiter, 1));
   }
 }
 
@@ -82,9 +78,8 @@ class importer {
     return false;
   }
   std::string place(const csv_record& record, int column) const {
-    return input_name_ + ", line " + std::to_string(record.line(static_cast<std::size_t>(column))) +
-           ", column " + std::to_string(column + 1) + " (" +
-           quoted_name(header_[static_cast<std::size_t>(column)]) + ")";
+    return input_name_ + ", line " + std::to_string(record.line(static_cast<std::size_t>(column))) + ", column " +
+           std::to_string(column + 1) + " (" + quoted_name(header_[static_cast<std::size_t>(column)]) + ")";
   }
   bool fail_at(const csv_record& record, int column, const std::string& message) {
     error_ = place(record, column) + ": " + message;
@@ -141,8 +136,8 @@ bool importer::find_column(const std::string& name, const char* option, int& col
   for (std::size_t c = 0; c < header_.size(); ++c) {
     if (trim_blanks(header_[c]) != trim_blanks(name)) continue;
     if (column >= 0) {
-      return fail(std::string(option) + " " + shell_word(name) + ": columns " + std::to_string(column + 1) +
-                  " and " + std::to_string(c + 1) + " both have that name");
+      return fail(std::string(option) + " " + shell_word(name) + ": columns " + std::to_string(column + 1) + " and " +
+                  std::to_string(c + 1) + " both have that name");
     }
     column = static_cast<int>(c);
   }
@@ -225,8 +220,7 @@ std::string importer::not_a_number_message(int column, std::string_view text) co
   std::string name = shell_word(trim_blanks(header_[static_cast<std::size_t>(column)]));
   std::string exclude = "exclude the column (--exclude " + name + ")";
   std::string declare = "declare the missing-value marker (--na " + shell_word(text) + ")";
-  if (names_non_finite(text))
-    return quoted_name(text) + " is not a finite number; " + declare + " or " + exclude;
+  if (names_non_finite(text)) return quoted_name(text) + " is not a finite number; " + declare + " or " + exclude;
   std::string message = quoted_name(text) + " is not a number; " + exclude;
   if (column == 0 && options_.id_column.empty() && report_.id_column < 0) {
     return message + ", " + declare + ", or take the column as the observation labels (--id " + name + ")";
@@ -238,8 +232,8 @@ std::string importer::mixed_marks_message(number_shape shape, std::string_view t
   bool comma = shape == number_shape::with_comma;
   std::string message = quoted_name(text) + (comma ? " has a decimal comma" : " has a decimal point");
   if (!mode_evidence_.empty()) {
-    return message + ", but an earlier number has a decimal " + (comma ? "point" : "comma") + " (" +
-           mode_evidence_ + ")";
+    return message + ", but an earlier number has a decimal " + (comma ? "point" : "comma") + " (" + mode_evidence_ +
+           ")";
   }
   if (comma) return message + "; give --decimal-comma if the file's numbers have them";
   return message + ", but --decimal-comma says the numbers have decimal commas";
@@ -269,8 +263,7 @@ bool importer::take_number(const csv_record& record, int column, std::string_vie
   append_as_typed(values_, text, shape);
   if (value || check_range) {
     double number = to_number(std::string_view(values_).substr(start));
-    if (!std::isfinite(number))
-      return fail_at(record, column, quoted_name(text) + " is beyond the range of a double");
+    if (!std::isfinite(number)) return fail_at(record, column, quoted_name(text) + " is beyond the range of a double");
     if (value) *value = number;
   }
   values_ += ' ';
@@ -287,10 +280,9 @@ bool importer::take_row(const csv_record& record, long long row, data_set_output
     if (is_missing(text)) {
       switch (options_.missing) {
         case missing_policy::refuse:
-          return fail_at(
-              record, column,
-              (text.empty() ? std::string("an empty cell") : "a missing value, " + quoted_name(text)) +
-                  ", which --missing refuse does not accept");
+          return fail_at(record, column,
+                         (text.empty() ? std::string("an empty cell") : "a missing value, " + quoted_name(text)) +
+                             ", which --missing refuse does not accept");
         case missing_policy::listwise:
           dropped = true;
           row_missing_[v] = 1;
@@ -362,8 +354,7 @@ bool importer::pass(std::FILE* input, data_set_output* output) {
   csv_records records(input, first_pass ? options_.delimiter : delimiter_);
   csv_record record;
   if (!records.next(record)) {
-    return records.error().empty() ? fail("the input is empty: no header row")
-                                   : fail_reading(records.error());
+    return records.error().empty() ? fail("the input is empty: no header row") : fail_reading(records.error());
   }
   if (first_pass && !read_header(record, records.delimiter())) return false;
   long long row = 0;
@@ -374,8 +365,7 @@ bool importer::pass(std::FILE* input, data_set_output* output) {
       // commas in its header names): the first ragged row says which it was.
       std::string detected;
       if (options_.delimiter == 0 && row == 1) {
-        detected =
-            " (the delimiter was taken to be " + delimiter_name(delimiter_) + "; give --delimiter if not)";
+        detected = " (the delimiter was taken to be " + delimiter_name(delimiter_) + "; give --delimiter if not)";
       }
       return fail_reading("line " + std::to_string(record.line(0)) + ": " + std::to_string(record.size()) +
                           (record.size() == 1 ? " cell" : " cells") + ", but the header row has " +
@@ -398,8 +388,7 @@ bool importer::finish_means() {
                   quoted_name(header_[static_cast<std::size_t>(chosen_[v])]) +
                   ") has no values to take the mean of: every cell is missing");
     }
-    report_.variables[v].mean_text =
-        shortest_text(sums_[v].quotient(static_cast<std::uint32_t>(present_[v])));
+    report_.variables[v].mean_text = shortest_text(sums_[v].quotient(static_cast<std::uint32_t>(present_[v])));
   }
   return true;
 }
@@ -421,14 +410,11 @@ bool importer::run(std::FILE* input, const std::string& output_file, std::string
   if (ok && report_.rows_written == 0) {
     ok = fail("no rows left: every row has a missing value (--missing listwise)");
   }
-  ok = ok && output.commit(
-                 report_.rows_written,
-                 [&] {
-                   std::vector<std::string> labels;
-                   for (const variable_report& variable : report_.variables) labels.push_back(variable.label);
-                   return labels;
-                 }(),
-                 options_.replace, &error_);
+  ok = ok && output.commit(report_.rows_written, [&] {
+    std::vector<std::string> labels;
+    for (const variable_report& variable : report_.variables) labels.push_back(variable.label);
+    return labels;
+  }(), options_.replace, &error_);
   if (!ok) *error = error_;
   return ok;
 }

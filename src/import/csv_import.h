@@ -41,8 +41,8 @@ struct label_change {
 /// One variable of the data set.
 struct variable_report {
   std::string label;
-  long long missing = 0;  ///< missing cells in the rows read
-  std::string mean_text;  ///< --missing mean: the value put in their place
+  long long missing = 0;   ///< missing cells in the rows read
+  std::string mean_text;   ///< --missing mean: the value put in their place
 };
 
 /// Everything the summary tells.
@@ -51,13 +51,13 @@ struct import_report {
   bool delimiter_detected = false;
   bool decimal_comma = false;
   bool decimal_comma_detected = false;
-  int columns = 0;          ///< cells in the header row
-  long long rows_read = 0;  ///< records after the header
+  int columns = 0;               ///< cells in the header row
+  long long rows_read = 0;       ///< records after the header
   long long rows_written = 0;
-  long long rows_dropped = 0;         ///< listwise: rows with a missing value
-  int id_column = -1;                 ///< 0-based; -1: labels O1, O2, ...
-  std::string id_name;                ///< the id column's header
-  std::string id_reason;              ///< why that column holds the labels
+  long long rows_dropped = 0;    ///< listwise: rows with a missing value
+  int id_column = -1;            ///< 0-based; -1: labels O1, O2, ...
+  std::string id_name;           ///< the id column's header
+  std::string id_reason;         ///< why that column holds the labels
   std::vector<std::string> left_out;  ///< headers of columns not imported
   std::vector<variable_report> variables;
   std::vector<label_change> variable_changes;

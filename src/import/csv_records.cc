@@ -12,12 +12,9 @@ constexpr std::size_t block_size = 1 << 20;
 
 std::string delimiter_name(char c) {
   switch (c) {
-    case ',':
-      return "commas";
-    case ';':
-      return "semicolons";
-    default:
-      return "tabs";
+    case ',': return "commas";
+    case ';': return "semicolons";
+    default: return "tabs";
   }
 }
 
@@ -84,9 +81,8 @@ bool csv_records::detect_delimiter() {
   }
   for (int k = 0; k < 3; ++k) {
     if (k != best && counts[k] == counts[best] && counts[k] > 0) {
-      return fail("cannot tell the delimiter: the header line has as many " +
-                  delimiter_name(candidates[best]) + " as " + delimiter_name(candidates[k]) +
-                  "; give --delimiter");
+      return fail("cannot tell the delimiter: the header line has as many " + delimiter_name(candidates[best]) +
+                  " as " + delimiter_name(candidates[k]) + "; give --delimiter");
     }
   }
   delimiter_ = counts[best] > 0 ? candidates[best] : ',';

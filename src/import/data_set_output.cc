@@ -72,8 +72,7 @@ bool data_set_output::open(std::string* error) {
   body_ = make_temporary(file_name_, body_name);
   if (body_ < 0) {
     std::string directory = directory_of(file_name_);
-    return fail(error, "cannot create a file in " +
-                           (directory.empty() ? std::string("the current directory") : directory));
+    return fail(error, "cannot create a file in " + (directory.empty() ? std::string("the current directory") : directory));
   }
   // Unlinked at once: the file lives on while it is open and vanishes with
   // the process, however the process ends.
@@ -110,8 +109,7 @@ bool data_set_output::commit(long long rows, const std::vector<std::string>& col
     if (got < 0 && errno == EINTR) continue;
     if (got < 0) return fail(error, "cannot read back the rows of " + file_name_);
     if (got == 0) break;
-    if (!write_all(whole_, block.data(), static_cast<std::size_t>(got)))
-      return fail(error, "cannot write " + file_name_);
+    if (!write_all(whole_, block.data(), static_cast<std::size_t>(got))) return fail(error, "cannot write " + file_name_);
   }
   int whole = std::exchange(whole_, -1);
   if (close(whole) != 0) return fail(error, "cannot write " + file_name_);

@@ -35,8 +35,7 @@ class data_set_output {
   bool add_row(std::string_view row, std::string* error);
   /// Writes the whole file from the header on and renames it to its name:
   /// over an existing file only when `replace` is set.
-  bool commit(long long rows, const std::vector<std::string>& column_labels, bool replace,
-              std::string* error);
+  bool commit(long long rows, const std::vector<std::string>& column_labels, bool replace, std::string* error);
 
  private:
   bool flush(std::string* error);

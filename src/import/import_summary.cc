@@ -13,14 +13,10 @@ constexpr std::size_t widest_padded_name = 24;
 
 std::string delimiter_text(char delimiter) {
   switch (delimiter) {
-    case ',':
-      return "comma";
-    case ';':
-      return "semicolon";
-    case '\t':
-      return "tab";
-    default:
-      return quoted_name(std::string_view(&delimiter, 1));
+    case ',': return "comma";
+    case ';': return "semicolon";
+    case '\t': return "tab";
+    default: return quoted_name(std::string_view(&delimiter, 1));
   }
 }
 
@@ -30,8 +26,8 @@ std::string plural(long long count, const std::string& noun) {
 
 // Characters, not bytes, so that a list with non-ASCII names stays aligned.
 std::size_t shown_width(std::string_view text) {
-  return static_cast<std::size_t>(std::count_if(
-      text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
+  return static_cast<std::size_t>(
+      std::count_if(text.begin(), text.end(), [](char c) { return (static_cast<unsigned char>(c) & 0xC0) != 0x80; }));
 }
 
 std::string padded(const std::string& text, std::size_t width) {
@@ -72,8 +68,7 @@ void list_missing(std::string& out, const import_report& report, const import_op
   } else if (options.missing == missing_policy::keep) {
     out += "Missing values" + markers + "written as NA (--missing keep).\n";
   } else {
-    out +=
-        "Missing values" + markers + plural(report.rows_dropped, "row") + " dropped (--missing listwise).\n";
+    out += "Missing values" + markers + plural(report.rows_dropped, "row") + " dropped (--missing listwise).\n";
   }
   for (const variable_report& variable : report.variables) {
     if (variable.missing == 0) continue;
@@ -94,8 +89,8 @@ std::string format_summary(const import_report& report, const import_options& op
   std::string out = "Read " + input_name + ": " + plural(report.rows_read, "row") + " of " +
                     plural(report.columns, "column") + " (delimiter " + delimiter_text(report.delimiter) +
                     (report.delimiter_detected ? ", detected" : "") + "; decimal " +
-                    (report.decimal_comma ? "comma" : "point") +
-                    (report.decimal_comma_detected ? ", detected" : "") + ").\n";
+                    (report.decimal_comma ? "comma" : "point") + (report.decimal_comma_detected ? ", detected" : "") +
+                    ").\n";
   if (report.id_column < 0) {
     out += "Observation labels: O1, O2, ... by data row (no id column).\n";
   } else {
@@ -105,8 +100,7 @@ std::string format_summary(const import_report& report, const import_options& op
   }
   if (!report.left_out.empty()) {
     out += "Left out: ";
-    for (std::size_t i = 0; i < report.left_out.size(); ++i)
-      out += (i ? ", " : "") + quoted_name(report.left_out[i]);
+    for (std::size_t i = 0; i < report.left_out.size(); ++i) out += (i ? ", " : "") + quoted_name(report.left_out[i]);
     out += ".\n";
   }
   if (!report.variable_changes.empty()) {
@@ -116,8 +110,7 @@ std::string format_summary(const import_report& report, const import_options& op
   if (report.observation_changes_count > 0) {
     out += "Changed observation labels: " + std::to_string(report.observation_changes_count) + "\n";
     list_changes(out, report.observation_changes);
-    long long more =
-        report.observation_changes_count - static_cast<long long>(report.observation_changes.size());
+    long long more = report.observation_changes_count - static_cast<long long>(report.observation_changes.size());
     if (more > 0) out += "  ... and " + std::to_string(more) + " more\n";
   }
   list_missing(out, report, options);

@@ -45,8 +45,7 @@ std::string valid_label(std::string_view name) {
   const std::size_t digits_start = label.find_last_not_of("0123456789") + 1;
   const std::size_t digits = label.size() - digits_start;
   if (digits > 0 && digits < max_label) {
-    return std::string(
-               cut_at_character(std::string_view(label).substr(0, digits_start), max_label - digits)) +
+    return std::string(cut_at_character(std::string_view(label).substr(0, digits_start), max_label - digits)) +
            label.substr(digits_start);
   }
   label.resize(cut_at_character(label, max_label).size());

@@ -1,9 +1,8 @@
 // tarvona-import: reads a CSV or TSV file and writes it as a data set that
 // tarvona reads. The command line is read with CLI11; the work is done by
 // import_csv, which the fuzz target calls in-process as well.
-#include <sys/stat.h>
-
 #include <CLI/CLI.hpp>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -11,11 +10,12 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
 
 #include "import/csv_import.h"
+#include "run/data_set_name.h"
 #include "import/import_summary.h"
 #include "run/companion_exit.h"
-#include "run/data_set_name.h"
 
 namespace {
 

@@ -57,9 +57,7 @@ constexpr std::size_t label_bytes = matrix::max_label_size;
 // where the bytes before the cut are not such a character (the name is not
 // UTF-8), the cut stays where it is, so a label is never empty.
 std::string cut(const std::string& name, std::size_t bytes) {
-  const auto continuation = [&](std::size_t i) {
-    return (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80;
-  };
+  const auto continuation = [&](std::size_t i) { return (static_cast<unsigned char>(name[i]) & 0xC0) == 0x80; };
   if (bytes >= name.size()) return name;
   std::size_t start = bytes;
   while (start > 0 && bytes - start < 3 && continuation(start)) --start;
@@ -74,9 +72,8 @@ std::vector<std::string> score_column_labels(const std::vector<scale_key>& scale
   const auto taken = [&](const std::string& label) {
     if (std::find(labels.begin(), labels.end(), label) != labels.end()) return true;
     // A name that fits keeps it, so a shortened label never takes it.
-    return std::any_of(scales.begin(), scales.end(), [&](const scale_key& scale) {
-      return scale.name.size() <= label_bytes && scale.name == label;
-    });
+    return std::any_of(scales.begin(), scales.end(),
+                       [&](const scale_key& scale) { return scale.name.size() <= label_bytes && scale.name == label; });
   };
   for (const scale_key& scale : scales) {
     if (scale.name.size() <= label_bytes) {

@@ -7,8 +7,8 @@
 #include <optional>
 #include <sstream>
 
-#include "association/category_tables.h"
 #include "data_set/data_table.h"
+#include "association/category_tables.h"
 #include "matrix/matrix.h"
 #include "polychoric/ordinal_data.h"
 #include "run/data_set_name.h"
@@ -117,9 +117,10 @@ void measure_scales(scales_results& results, const data_pass& pass, const scales
   if (options.polychoric) {
     tables.emplace(static_cast<int>(results.omega_items.size()), visitor);
     request.visitor = &*tables;
-    request.missing_refused =
-        "--cor poly does not take missing answers yet (tarvona-import --missing listwise "
-        "leaves such observations out)";
+    if (options.missing != missing_method::listwise)
+      request.missing_refused =
+          "--cor poly does not take missing answers yet (--missing listwise leaves "
+          "such observations out)";
   }
   const data_table table = pass(request);
   results.missing = table.missing;
@@ -138,9 +139,8 @@ void measure_scales(scales_results& results, const data_pass& pass, const scales
     ordinal.covariance = ordinal.correlations;
   }
   for (const scale_key& scale : results.keys) {
-    results.scales.push_back(tables
-                                 ? ordinal_reliability(scale, moments, ordinal, results.labels, options.range)
-                                 : scale_reliability(scale, moments, results.labels, options.range));
+    results.scales.push_back(tables ? ordinal_reliability(scale, moments, ordinal, results.labels, options.range)
+                                    : scale_reliability(scale, moments, results.labels, options.range));
   }
 
   // The general factor of every item of the scales, as the data key them.

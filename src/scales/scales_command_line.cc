@@ -80,9 +80,8 @@ int parse_scales_command_line(int argc, const char* const* argv, scales_options&
   app.add_option("--omega", omega, "group factors of omega hierarchical\n(default: the number of scales)")
       ->type_name("K");
   app.add_flag("--scores", options.scores, "write the scale scores to BASE.ssc");
-  app.add_option(
-         "--cor", correlation,
-         "pearson or poly (ordinal alpha and omega from\nthe polychoric correlations; default pearson)")
+  app.add_option("--cor", correlation,
+                 "pearson or poly (ordinal alpha and omega from\nthe polychoric correlations; default pearson)")
       ->type_name("KIND");
   app.add_option("--missing", missing,
                  "pairwise, listwise or fiml: how NA answers\nare treated (default pairwise)")

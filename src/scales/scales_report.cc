@@ -60,8 +60,7 @@ std::vector<std::string> words_of(const std::string& text) {
 std::vector<std::string> names_of(const std::vector<int>& variables, const std::vector<std::string>& labels,
                                   std::size_t width = 40) {
   std::vector<std::string> names;
-  for (int variable : variables)
-    names.push_back(column_label(labels[static_cast<std::size_t>(variable)], width));
+  for (int variable : variables) names.push_back(column_label(labels[static_cast<std::size_t>(variable)], width));
   return names;
 }
 
@@ -105,10 +104,9 @@ std::string format_scale(const scale_statistics& scale, const scales_results& re
     if (item.against_key) flags += " !";
     raises = raises || item.raises_alpha;
     against = against || item.against_key;
-    out += "    " + align_left(name, 14) + align_right(fixed(item.mean, 4), 10) +
-           align_right(fixed(item.sd, 4), 8) + align_right(fixed(item.r_drop, 4), 8) +
-           align_right(fixed(item.r_cor, 4), 8) + align_right(fixed(item.alpha_if_dropped, 4), 18) + flags +
-           "\n";
+    out += "    " + align_left(name, 14) + align_right(fixed(item.mean, 4), 10) + align_right(fixed(item.sd, 4), 8) +
+           align_right(fixed(item.r_drop, 4), 8) + align_right(fixed(item.r_cor, 4), 8) +
+           align_right(fixed(item.alpha_if_dropped, 4), 18) + flags + "\n";
   }
   bool reversed = false;
   for (const item_statistics& item : scale.items) reversed = reversed || item.reversed;
@@ -148,8 +146,7 @@ std::string format_scales_report(const scales_results& results, const scales_opt
   if (results.polychoric) {
     out += "  Ordinal alpha and omega: from the items' polychoric correlations";
     out += results.polychoric->smoothed ? ",\n  smoothed (not positive definite)\n" : "\n";
-    if (!results.polychoric_file.empty())
-      out += "  Polychoric matrix written to " + column_label(results.polychoric_file, 50) + "\n";
+    if (!results.polychoric_file.empty()) out += "  Polychoric matrix written to " + column_label(results.polychoric_file, 50) + "\n";
   }
   if (options.range.nominal)
     out += "  Reversed items: " + std::string(format_general(options.range.maximum, 6).view()) + " + " +

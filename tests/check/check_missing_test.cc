@@ -53,7 +53,7 @@ TEST(CheckMissingTest, CountsMethodsAndRefusals) {
   EXPECT_EQ(
       poly.errors,
       "tarvona-check: SURVEY_NA.dat: observation 1 (R001) has a missing value (NA); --cor poly does not take "
-      "missing answers yet (tarvona-import --missing listwise leaves such observations out)\n");
+      "missing answers yet (--missing listwise leaves such observations out)\n");
   EXPECT_FALSE(refused.exists("SURVEY_NA.pwn"));
 }
 

@@ -100,6 +100,15 @@ TEST(EfaMissingTest, PairwiseAndListwiseAgreeWithPsych) {
     EXPECT_EQ(dir.read(std::string("out_listwise/SURVEY_NA.") + extension),
               dir.read(std::string("out_complete/COMPLETE.") + extension))
         << extension;
+  // Polychoric correlations under listwise: those of the complete rows.
+  ASSERT_EQ(0, run_efa(dir, {"SURVEY_NA", "-n", "3", "--cor", "poly", "--missing", "listwise", "-o",
+                             "poly_listwise"})
+                   .exit_code);
+  ASSERT_EQ(0, run_efa(dir, {"COMPLETE", "-n", "3", "--cor", "poly", "-o", "poly_complete"}).exit_code);
+  for (const char* extension : {"pcr", "epa", "ecu"})
+    EXPECT_EQ(dir.read(std::string("poly_listwise/SURVEY_NA.") + extension),
+              dir.read(std::string("poly_complete/COMPLETE.") + extension))
+        << extension;
   const run_result report = run_efa(dir, {"SURVEY_NA", "-n", "3", "-o", "out_report"});
   EXPECT_NE(
       report.output.find("  Input: SURVEY_NA.dat, 300 observations, 12 variables\n"
