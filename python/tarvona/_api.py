@@ -96,6 +96,48 @@ def _without_file_keys(document):
     return {key: value for key, value in document.items() if key not in _FILE_KEYS}
 
 
+def _threads(threads):
+    """The thread count of a call: TARVONA_THREADS or the machine's when None."""
+    if threads is None:
+        return _core.default_threads()
+    if isinstance(threads, bool) or not isinstance(threads, (int, np.integer)):
+        raise TypeError(f"threads must be an int, not {type(threads).__name__}")
+    return int(threads)
+
+
+def read_data(path):
+    r"""A data set file (``NAME.dat``) as a DataFrame, read as the companions read it.
+
+    Parameters
+    ----------
+    path : str or os.PathLike
+        The file, e.g. ``"SURVEY.dat"``.
+
+    Returns
+    -------
+    pandas.DataFrame
+        Observations x variables, indexed by the observations' labels; a
+        missing answer (``NA``) is NaN.
+
+    Raises
+    ------
+    ValueError
+        A file that cannot be read, ends early or holds a value that is not
+        finite.
+
+    Examples
+    --------
+    >>> import os, tempfile, tarvona
+    >>> path = os.path.join(tempfile.mkdtemp(), "TINY.dat")
+    >>> with open(path, "w") as f:
+    ...     _ = f.write("2 2\nx y\na 1 2\nb 3 5\n")
+    >>> tarvona.read_data(path).loc["b", "y"]
+    5.0
+    """
+    variables, observations, values = _core.read_data(os.fspath(path))
+    return _pandas().DataFrame(values, index=observations, columns=variables)
+
+
 def correlations(data, method="pearson", *, columns=None, missing="pairwise", threads=None):
     """The correlation matrix of the data's variables.
 

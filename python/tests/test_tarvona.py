@@ -106,7 +106,7 @@ def test_efa_report_is_the_companions_from_the_pattern_on(tmp_path, survey):
     assert text[pattern:] in report
     # Without a rotation the summary is the unrotated report, never empty.
     unrotated = tarvona.efa(survey, 3, rotation="none").summary()
-    assert "Pattern" in unrotated and "RMSEA" in unrotated
+    assert "Loadings (unrotated)" in unrotated and "RMSEA" in unrotated
     assert repr(tarvona.efa(survey, 3)) == "<tarvona.EFAResult minres, oblimin: 3 factors of 12 variables, n=300>"
 
 
@@ -221,7 +221,7 @@ ERRORS = [
      TypeError, "column name is not numeric"),
     ("shape", lambda: tarvona.correlations(np.arange(6.0)), ValueError, "must be 2-dimensional"),
     ("method", lambda: tarvona.efa(np.random.default_rng(1).standard_normal((50, 4)), 1, method="mle"),
-     ValueError, "not a method (minres, ml, pa, pc): mle"),
+     ValueError, "not a method (minres, ml, pa, pc, dwls, uls): mle"),
     ("rotation", lambda: tarvona.efa(np.random.default_rng(1).standard_normal((50, 4)), 2, rotation="obmin"),
      ValueError, "not a rotation (none, varimax, quartimax, equamax, geominT, bentlerT, oblimin, quartimin, "
      "geominQ, bentlerQ, promax): obmin"),

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <stdexcept>
 
 #include "association/category_tables.h"
 #include "data_set/data_table.h"
@@ -103,6 +104,9 @@ efa_input read_data_set(const std::string& data_set, bool polychoric, missing_me
 std::vector<double> columns_of_rows(const std::vector<double>& rows, long long observations, int variables) {
   const std::size_t n = static_cast<std::size_t>(observations);
   const std::size_t p = static_cast<std::size_t>(variables);
+  // The pass kept one row per observation it counted; anything else is a
+  // fault of the caller, not of the data.
+  if (rows.size() != n * p) throw std::logic_error("columns_of_rows: the rows do not match the observations");
   std::vector<double> columns(n * p);
   for (std::size_t i = 0; i < n; ++i)
     for (std::size_t j = 0; j < p; ++j) columns[j * n + i] = rows[i * p + j];

@@ -184,7 +184,8 @@ TEST(EfaOrdinalFitTest, OneFactorMatchesLavaan) {
     for (std::size_t i = 0; i < 8; ++i)
       EXPECT_NEAR(document["standard_errors"]["loadings"][i][0].get<double>(), errors[i], 1e-5 * errors[i]) << i;
     if (std::string(method) == "dwls") {
-      const std::string fit = report.substr(report.find("\nFit"), report.find("\nFiles") - report.find("\nFit"));
+      const std::string fit =
+          report.substr(report.find("\nFit"), report.find("\nFactor score determinacy") - report.find("\nFit"));
       EXPECT_EQ(fit,
                 "\nFit (WLSMV: the robust column is the mean- and variance-adjusted test, scaled and shifted)\n"
                 "                                      Standard        Robust\n"
