@@ -5,13 +5,11 @@
 #include <cmath>
 #include <exception>
 
-#include "factor_retention/bootstrap_draws.h"
 #include "data_set/data_table.h"
+#include "factor_retention/bootstrap_draws.h"
 #include "efa/efa_error.h"
 #include "factor_rotation/target_matching.h"
 #include "polychoric/polychoric_matrix.h"
-#include "run/worker_threads.h"
-#include "text/number_text.h"
 
 namespace tarvona {
 
@@ -105,22 +103,6 @@ replicate run_replicate(const std::vector<double>& values, const efa_results& re
   return out;
 }
 
-struct summary {
-  double lower = 0.0;
-  double upper = 0.0;
-  double standard_error = 0.0;
-};
-
-// `values` in the replicates' order, at least two.
-summary summarise(std::vector<double> values, double level) {
-  summary out;
-  out.standard_error = sample_standard_deviation(values);
-  std::sort(values.begin(), values.end());
-  out.lower = sorted_quantile(values, (1.0 - level) / 2.0);
-  out.upper = sorted_quantile(values, (1.0 + level) / 2.0);
-  return out;
-}
-
 template <typename entry_type>
 matrix_intervals summarise_matrix(const std::vector<const replicate*>& kept, Eigen::Index rows,
                                   Eigen::Index columns, double level, const entry_type& entry) {
@@ -133,7 +115,7 @@ matrix_intervals summarise_matrix(const std::vector<const replicate*>& kept, Eig
   for (Eigen::Index i = 0; i < rows; ++i) {
     for (Eigen::Index j = 0; j < columns; ++j) {
       for (std::size_t b = 0; b < kept.size(); ++b) values[b] = entry(*kept[b], i, j);
-      const summary s = summarise(values, level);
+      const percentile_summary s = summarise_replicates(values, level);
       out.lower(i, j) = s.lower;
       out.upper(i, j) = s.upper;
       out.standard_errors(i, j) = s.standard_error;
@@ -145,25 +127,17 @@ matrix_intervals summarise_matrix(const std::vector<const replicate*>& kept, Eig
 }  // namespace
 
 void check_bootstrap_options(const efa_options& options) {
-  if (!(options.level > 0.0 && options.level < 1.0))
-    throw efa_error("the level of the intervals must lie between 0 and 1 (0.95 for 95%), not " +
-                    std::string(format_general(options.level, 6).view()));
-  if (!options.bootstrap) return;
-  if (*options.bootstrap < fewest_replicates || *options.bootstrap > most_replicates)
-    throw efa_error("a bootstrap needs from 2 to 100000 replicates, not " + std::to_string(*options.bootstrap));
-  if (!options.correlations_file.empty())
+  if (const std::string error = bootstrap_settings_error(options.bootstrap, options.level); !error.empty())
+    throw efa_error(error);
+  if (options.bootstrap && !options.correlations_file.empty())
     throw efa_error("a bootstrap draws from the data set's observations; --correlations gives none");
 }
 
 solution_intervals bootstrap_solution(const std::vector<double>& values, const efa_results& results,
                                       const efa_options& options) {
   const int count = options.bootstrap.value_or(0);
-  std::vector<replicate> replicates(static_cast<std::size_t>(count));
-  const int shares = std::clamp(options.threads, 1, std::max(count, 1));
-  run_shares(shares, [&](int share) {
-    for (int b = share; b < count; b += shares)
-      replicates[static_cast<std::size_t>(b)] = run_replicate(values, results, options, b);
-  });
+  const std::vector<replicate> replicates = run_replicates<replicate>(
+      count, options.threads, [&](int b) { return run_replicate(values, results, options, b); });
 
   solution_intervals out;
   out.level = options.level;
@@ -202,7 +176,7 @@ solution_intervals bootstrap_solution(const std::vector<double>& values, const e
     for (const replicate* one : kept)
       if (one->fit[index] && std::isfinite(*one->fit[index])) defined.push_back(*one->fit[index]);
     if (defined.size() >= 2) {
-      const summary s = summarise(defined, options.level);
+      const percentile_summary s = summarise_replicates(defined, options.level);
       interval.lower = s.lower;
       interval.upper = s.upper;
       interval.standard_error = s.standard_error;

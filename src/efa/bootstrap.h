@@ -17,10 +17,6 @@
 
 namespace tarvona {
 
-/// The fewest and the most replicates a bootstrap may draw.
-inline constexpr int fewest_replicates = 2;
-inline constexpr int most_replicates = 100000;
-
 /// Throws efa_error when the bootstrap's options cannot be used: a replicate
 /// count outside [fewest_replicates, most_replicates], a level outside (0, 1),
 /// or a bootstrap of a correlation matrix without its observations.

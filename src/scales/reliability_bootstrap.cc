@@ -4,11 +4,9 @@
 #include <cmath>
 #include <exception>
 
-#include "factor_retention/bootstrap_draws.h"
 #include "data_set/data_table.h"
-#include "run/worker_threads.h"
+#include "factor_retention/bootstrap_draws.h"
 #include "scales/scales_error.h"
-#include "text/number_text.h"
 
 namespace tarvona {
 
@@ -79,32 +77,25 @@ value_interval summarise(const std::vector<const replicate*>& kept, double level
   }
   value_interval out;
   if (values.size() < 2) return out;
-  out.standard_error = sample_standard_deviation(values);
-  std::sort(values.begin(), values.end());
-  out.lower = sorted_quantile(values, (1.0 - level) / 2.0);
-  out.upper = sorted_quantile(values, (1.0 + level) / 2.0);
+  const percentile_summary summary = summarise_replicates(std::move(values), level);
+  out.lower = summary.lower;
+  out.upper = summary.upper;
+  out.standard_error = summary.standard_error;
   return out;
 }
 
 }  // namespace
 
 void check_reliability_bootstrap(const scales_options& options) {
-  if (!(options.level > 0.0 && options.level < 1.0))
-    throw scales_error("the level of the intervals must lie between 0 and 1 (0.95 for 95%), not " +
-                       std::string(format_general(options.level, 6).view()));
-  if (options.bootstrap && (*options.bootstrap < 2 || *options.bootstrap > 100000))
-    throw scales_error("a bootstrap needs from 2 to 100000 replicates, not " + std::to_string(*options.bootstrap));
+  if (const std::string error = bootstrap_settings_error(options.bootstrap, options.level); !error.empty())
+    throw scales_error(error);
 }
 
 reliability_intervals bootstrap_reliability(const std::vector<double>& values, const scales_results& results,
                                             const scales_options& options) {
   const int count = options.bootstrap.value_or(0);
-  std::vector<replicate> replicates(static_cast<std::size_t>(count));
-  const int shares = std::clamp(options.threads, 1, std::max(count, 1));
-  run_shares(shares, [&](int share) {
-    for (int b = share; b < count; b += shares)
-      replicates[static_cast<std::size_t>(b)] = run_replicate(values, results, options, b);
-  });
+  const std::vector<replicate> replicates = run_replicates<replicate>(
+      count, options.threads, [&](int b) { return run_replicate(values, results, options, b); });
   reliability_intervals out;
   out.level = options.level;
   out.replicates = count;
