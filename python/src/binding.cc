@@ -122,7 +122,7 @@ py::tuple polychoric(const py::array& values, std::vector<std::string> labels, i
 }
 
 // The values in row order, every variable: what the polychoric parallel
-// analysis resamples.
+// analysis resamples and a bootstrap draws from.
 std::vector<double> row_values(const data_in_memory& view) {
   std::vector<double> rows;
   rows.reserve(static_cast<std::size_t>(view.observations) * static_cast<std::size_t>(view.variables));
@@ -313,14 +313,6 @@ efa_options efa_settings(int factors, const std::string& method, const py::dict&
 }
 
 // The observations of the view, row after row, for a bootstrap.
-std::vector<double> rows_of(const data_in_memory& view) {
-  std::vector<double> rows;
-  rows.reserve(static_cast<std::size_t>(view.observations) * static_cast<std::size_t>(view.variables));
-  for (long long i = 0; i < view.observations; ++i)
-    for (int j = 0; j < view.variables; ++j) rows.push_back(view.at(i, j));
-  return rows;
-}
-
 efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int factors,
                  const std::string& method, const py::dict& rotation, bool ordinal, const std::string& missing,
                  int threads, std::optional<int> bootstrap, double level) {
@@ -347,11 +339,7 @@ efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int f
           input.r(j, k) = result.matrix[static_cast<std::size_t>(j * p + k)];
       input.polychoric = std::move(result);
       // The default number of factors resamples the items, as tarvona-efa does.
-      const std::size_t n = static_cast<std::size_t>(view.observations);
-      input.item_columns.resize(n * static_cast<std::size_t>(p));
-      for (Eigen::Index j = 0; j < p; ++j)
-        for (std::size_t i = 0; i < n; ++i)
-          input.item_columns[static_cast<std::size_t>(j) * n + i] = view.at(static_cast<long long>(i), static_cast<int>(j));
+      input.item_columns = columns_of_rows(row_values(view), view.observations, view.variables);
       // dwls and uls weigh the correlations by their asymptotic covariance,
       // made from each observation's categories.
       if (ordinal_least_squares(options.method))
@@ -359,7 +347,7 @@ efa_fit fit_data(const py::array& values, std::vector<std::string> labels, int f
                                            view.column_stride, input.polychoric->categories);
     }
     efa_results results = analyse_correlations(std::move(input), options);
-    if (options.bootstrap) results.intervals = bootstrap_solution(rows_of(view), results, options);
+    if (options.bootstrap) results.intervals = bootstrap_solution(row_values(view), results, options);
     return efa_fit(std::move(results), options);
   });
 }
